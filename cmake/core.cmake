@@ -1,0 +1,46 @@
+# The core library: every C++ type and every QML file of the application, as one QML module
+# (URI Zelvano). The executable and the tests link it. Sources are collected by folder so that a
+# new screen is one new file, not an edit of this list.
+file(GLOB_RECURSE ZELVANO_CORE_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+list(REMOVE_ITEM ZELVANO_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
+file(GLOB_RECURSE ZELVANO_QML_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/qml/*.qml)
+list(SORT ZELVANO_QML_FILES)
+
+foreach(qml_file IN LISTS ZELVANO_QML_FILES)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/${qml_file} singleton_pragma REGEX "^pragma Singleton" LIMIT_COUNT 1)
+  if(singleton_pragma)
+    set_source_files_properties(${qml_file} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+  endif()
+endforeach()
+
+qt_add_library(zelvano_core STATIC)
+qt_add_qml_module(zelvano_core
+  URI Zelvano
+  VERSION 1.0
+  QML_FILES ${ZELVANO_QML_FILES}
+  SOURCES ${ZELVANO_CORE_SOURCES}
+  RESOURCES assets/images/logo_zelvano.jpeg assets/icons/zelvano.png
+)
+
+# The generated type registrations include headers by their bare name.
+set(ZELVANO_INCLUDE_DIRS ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+foreach(source IN LISTS ZELVANO_CORE_SOURCES)
+  get_filename_component(dir ${source} DIRECTORY)
+  list(APPEND ZELVANO_INCLUDE_DIRS ${dir})
+endforeach()
+list(REMOVE_DUPLICATES ZELVANO_INCLUDE_DIRS)
+target_include_directories(zelvano_core PUBLIC ${ZELVANO_INCLUDE_DIRS})
+
+target_link_libraries(zelvano_core PUBLIC
+  Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::Network Qt6::DBus Qt6::OpenGL
+  Qt6::WebEngineQuick QCoro6::Core QCoro6::Network QCoro6::Qml PkgConfig::MPV PkgConfig::QRCODEGEN
+  Qt6Keychain::Qt6Keychain)
+
+qt_add_executable(zelvano src/main.cpp)
+target_link_libraries(zelvano PRIVATE zelvano_core zelvano_coreplugin)
+set_target_properties(zelvano PROPERTIES OUTPUT_NAME zelvano)
+
+install(TARGETS zelvano RUNTIME DESTINATION bin)
+install(FILES assets/zelvano.desktop DESTINATION share/applications)
+install(FILES assets/icons/zelvano.png DESTINATION share/icons/hicolor/256x256/apps)

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvano
+
+// The one main window. Start-up sizes, centres and shows it, then the root object appears.
+ApplicationWindow {
+    id: window
+
+    visible: false
+    title: "ZELVANO"
+    color: AppTheme.background
+
+    Material.theme: Material.Dark
+    Material.primary: AppTheme.primary
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.background
+    Material.foreground: AppTheme.onDark
+
+    Loader {
+        anchors.fill: parent
+        active: AppContext.started
+        focus: true
+        sourceComponent: ZelvanoApp { focus: true }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Zelvano
+
+// The root object: the root stack with the tabbed frame at the bottom and every other screen
+// above it, mirroring the router.
+Item {
+    id: app
+
+    Component {
+        id: hostComponent
+        RouteHost {}
+    }
+
+    Component {
+        id: frameComponent
+        MainScaffold {}
+    }
+
+    StackView {
+        id: rootStack
+        objectName: "rootStack"
+        anchors.fill: parent
+        focus: true
+        initialItem: frameComponent
+
+        pushEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
+        }
+        pushExit: Transition {}
+        popEnter: Transition {}
+        popExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
+        }
+        replaceEnter: Transition {}
+        replaceExit: Transition {}
+    }
+
+    Connections {
+        target: Router
+        function onPushed(entry) {
+            rootStack.push(hostComponent, { "entry": entry })
+        }
+        function onPopped() {
+            if (rootStack.depth > 1)
+                rootStack.pop()
+        }
+        function onReset(frame, entry) {
+            const base = rootStack.get(0)
+            const frameAtBottom = base && base.objectName === "mainScaffold"
+            if (frame && frameAtBottom) {
+                rootStack.pop(base, StackView.Immediate)
+            } else if (frame) {
+                rootStack.clear(StackView.Immediate)
+                rootStack.push(frameComponent, {}, StackView.Immediate)
+            } else {
+                rootStack.clear(StackView.Immediate)
+                rootStack.push(hostComponent, { "entry": entry }, StackView.Immediate)
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Alt+Left"]
+        onActivated: Router.back()
+    }
+}

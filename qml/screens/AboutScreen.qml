@@ -1,0 +1,7 @@
+import QtQuick
+import Zelvano
+
+// Not available in this build yet.
+PendingScreen {
+    title: "À propos"
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvano
+
+// The theme's filled button: primary red, white text, radius 8.
+Button {
+    id: control
+
+    highlighted: true
+    Material.accent: AppTheme.primary
+    Material.foreground: AppTheme.onDark
+    leftPadding: AppTheme.buttonPaddingH
+    rightPadding: AppTheme.buttonPaddingH
+    topPadding: AppTheme.buttonPaddingV
+    bottomPadding: AppTheme.buttonPaddingV
+    font.pixelSize: AppTheme.labelLarge.size
+    font.weight: AppTheme.labelLarge.weight
+    font.capitalization: Font.MixedCase
+    Accessible.name: text
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    background: Rectangle {
+        implicitHeight: 48
+        radius: AppTheme.buttonRadius
+        color: control.enabled ? AppTheme.primary : AppTheme.field
+        opacity: control.down ? 0.85 : 1
+        border.width: control.visualFocus ? 2 : 0
+        border.color: AppTheme.onDark
+    }
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite twice: once in the normal
+# build, once built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install.sh
+source scripts/env.sh
+
+run_suite() {
+  local dir="$1"
+  xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+    ctest --test-dir "$dir" --output-on-failure -j2 --timeout 600
+}
+
+scripts/build.sh build
+run_suite build
+
+BUILD_TYPE=Debug scripts/build.sh build-asan -DZELVANO_SANITIZE=ON -DZELVANO_BUILD_BENCH=OFF
+supp="$PWD/tests/sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+run_suite build-asan
+echo "test: all tests passed, with and without sanitizers"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "result.h"
+
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+class PrefsService;
+
+// Fields of a form body or a query, in the order they are sent.
+using FormFields = std::vector<std::pair<QString, QString>>;
+
+// The one configured client of the service API. Every request of the service classes goes
+// through here: the bearer token is added when a session is stored, every HTTP status is
+// accepted, and the JSON part is cut out of the answer text. A transport failure (no connection,
+// time-out, an interrupted answer) comes back as a Failure carrying the client's description.
+class ApiClient
+{
+public:
+    explicit ApiClient(PrefsService &prefs, QUrl baseUrl = defaultBaseUrl());
+
+    [[nodiscard]] static QUrl defaultBaseUrl();
+
+    QCoro::Task<Result<QJsonValue>> get(const QString &endpoint, const FormFields &query = {});
+    QCoro::Task<Result<QJsonValue>> postForm(const QString &endpoint, const FormFields &fields);
+    // DELETE of the endpoint followed by further path segments ("deleteAccount/7").
+    QCoro::Task<Result<QJsonValue>> deleteResource(const QString &path);
+
+    // The answer hook: the JSON value found between the first "{" or "[" and the last matching
+    // closing character, or null.
+    [[nodiscard]] static QJsonValue extractJson(const QString &text);
+
+    // URL-encoded "name=value&..." in UTF-8, with every reserved character escaped.
+    [[nodiscard]] static QByteArray encodeForm(const FormFields &fields);
+
+    [[nodiscard]] QNetworkAccessManager &sharedClient() { return m_client; }
+
+    // Connect and receive time-out (30 s); tests shorten it.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+private:
+    QCoro::Task<Result<QJsonValue>> send(QByteArray verb, const QUrl &url, QByteArray body);
+
+    PrefsService &m_prefs;
+    QUrl m_baseUrl;
+    QNetworkAccessManager m_client;
+    std::chrono::milliseconds m_timeout = std::chrono::seconds(30);
+};

@@ -1,0 +1,59 @@
+#include "window_placement.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace WindowPlacement {
+
+QPoint centredPosition(QSize window, const QList<Display> &displays, qsizetype primaryIndex,
+                       QPoint pointer)
+{
+    if (displays.isEmpty())
+        return {};
+    const auto visibleOrigin = [](const Display &display) {
+        return display.available ? display.available->topLeft() : QPoint(0, 0);
+    };
+    const Display *chosen = nullptr;
+    for (const Display &display : displays) {
+        if (QRect(visibleOrigin(display), display.size).contains(pointer)) {
+            chosen = &display;
+            break;
+        }
+    }
+    if (!chosen)
+        chosen = &displays.at(qBound<qsizetype>(0, primaryIndex, displays.size() - 1));
+    const QSize area = chosen->available ? chosen->available->size() : chosen->size;
+    const QPoint origin = visibleOrigin(*chosen);
+    return {origin.x() + (area.width() - window.width()) / 2,
+            origin.y() + (area.height() - window.height()) / 2};
+}
+
+QList<Display> currentDisplays(qsizetype *primaryIndex)
+{
+    QList<Display> displays;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    *primaryIndex = 0;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QScreen *screen = screens.at(i);
+        if (screen == QGuiApplication::primaryScreen())
+            *primaryIndex = i;
+        displays.append(Display{screen->geometry().size(), screen->availableGeometry()});
+    }
+    return displays;
+}
+
+void applyMainWindowOptions(QWindow &window)
+{
+    window.setFlag(Qt::FramelessWindowHint, false);
+    window.setWindowStates(Qt::WindowNoState);
+    window.resize(1280, 800);
+    qsizetype primary = 0;
+    const QList<Display> displays = currentDisplays(&primary);
+    window.setPosition(centredPosition(window.size(), displays, primary, QCursor::pos()));
+    window.setMinimumSize(QSize(800, 600));
+    window.setTitle(QStringLiteral("ZELVANO"));
+}
+
+} // namespace WindowPlacement

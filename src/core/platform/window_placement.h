@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+class QWindow;
+
+namespace WindowPlacement {
+
+struct Display
+{
+    QSize size;                     // the display's full size
+    std::optional<QRect> available; // its visible area, when the platform knows it
+};
+
+// The top-left corner that centres a window of `window` size on the display under the pointer,
+// or on the primary display when no display contains the pointer. A display "contains" the
+// pointer when the pointer lies in the rectangle starting at its visible position with its full
+// size.
+[[nodiscard]] QPoint centredPosition(QSize window, const QList<Display> &displays,
+                                     qsizetype primaryIndex, QPoint pointer);
+
+// The displays of this machine as the window manager reports them, and the primary one's index.
+[[nodiscard]] QList<Display> currentDisplays(qsizetype *primaryIndex);
+
+// Applies the main window's fixed options: normal state, 1280 x 800, centred, at least 800 x 600,
+// titled "ZELVANO".
+void applyMainWindowOptions(QWindow &window);
+
+} // namespace WindowPlacement

@@ -1,0 +1,61 @@
+#include "app_context.h"
+#include "decoded_image_cache.h"
+#include "native_parts.h"
+#include "router.h"
+#include "window_placement.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtPlugin>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <clocale>
+
+Q_IMPORT_QML_PLUGIN(ZelvanoPlugin)
+
+int main(int argc, char *argv[])
+{
+    // libmpv draws through OpenGL, and the web engine must be set up before the application object.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("zelvano"));
+    QGuiApplication::setApplicationName(QStringLiteral("zelvano"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("ZELVANO"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelvano"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Zelvano/assets/icons/zelvano.png")));
+    // libmpv refuses to start under a numeric locale with a decimal comma; QLocale still reports
+    // the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    NativeParts::registerAll();
+    NativeParts::initialiseVideoLibrary();
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    AppContext context({.tokenVault = PrefsService::availableVault()});
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Zelvano/qml/Main.qml")));
+    auto *window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return 1;
+    context.router()->setWindow(window);
+
+    WindowPlacement::applyMainWindowOptions(*window);
+    window->show();
+    window->requestActivate();
+
+    context.rentals().cleanupExpired();
+    DecodedImageCache::instance().setLimits(DecodedImageCache::defaultMaxBytes,
+                                            DecodedImageCache::defaultMaxCount);
+    context.markStarted();
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,101 @@
+#include "test_support.h"
+
+#include "router.h"
+
+#include <QQuickStyle>
+#include <QTest>
+
+namespace TestSupport {
+
+namespace {
+
+AppContext::Options withTemporaryFiles(AppContext::Options options, const QTemporaryDir &dir)
+{
+    if (options.preferencesFile == PreferenceStore::defaultFilePath())
+        options.preferencesFile = dir.filePath(QStringLiteral("preferences.json"));
+    if (options.dataDir == RentalDownloadService::defaultDataDir())
+        options.dataDir = dir.filePath(QStringLiteral("data"));
+    return options;
+}
+
+bool isShown(QQuickItem *item)
+{
+    for (QQuickItem *it = item; it; it = it->parentItem()) {
+        if (!it->isVisible() || it->opacity() <= 0.0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TestContext::TestContext(AppContext::Options options)
+    : m_context(std::make_unique<AppContext>(withTemporaryFiles(std::move(options), m_dir)))
+{
+}
+
+RootWindow::RootWindow(AppContext &context, QSize size)
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    m_engine.load(QUrl(QStringLiteral("qrc:/Zelvano/qml/Main.qml")));
+    if (m_engine.rootObjects().isEmpty())
+        qFatal("the main window did not load");
+    m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
+    context.router()->setWindow(m_window);
+    m_window->resize(size);
+    m_window->show();
+    context.markStarted();
+    if (!QTest::qWaitForWindowExposed(m_window))
+        qFatal("the main window was not shown");
+}
+
+QQuickItem *RootWindow::find(const QString &objectName) const
+{
+    const auto items = findAll(m_window->contentItem(), objectName);
+    return items.isEmpty() ? nullptr : items.constFirst();
+}
+
+QQuickItem *RootWindow::waitFor(const QString &objectName, int timeoutMs) const
+{
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = find(objectName)) != nullptr; }, timeoutMs))
+        return nullptr;
+    return item;
+}
+
+QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    if (root->objectName() == objectName && isShown(root))
+        found.append(root);
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        found.append(findAll(child, objectName));
+    return found;
+}
+
+void click(QQuickItem *item)
+{
+    QVERIFY2(item, "no item to click");
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QStringList visibleTexts(QQuickItem *root)
+{
+    QStringList texts;
+    if (!root || !isShown(root))
+        return texts;
+    const QVariant text = root->property("text");
+    if (text.isValid() && (root->inherits("QQuickText") || root->inherits("QQuickLabel")))
+        texts.append(text.toString());
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        texts.append(visibleTexts(child));
+    return texts;
+}
+
+} // namespace TestSupport

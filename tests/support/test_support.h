@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app_context.h"
+
+#include <QPointF>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace TestSupport {
+
+// An application context whose preference file and data folder live in a temporary folder, so
+// that tests never touch the user's own files.
+class TestContext
+{
+public:
+    explicit TestContext(AppContext::Options options = {});
+
+    [[nodiscard]] AppContext &context() { return *m_context; }
+    [[nodiscard]] QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppContext> m_context;
+};
+
+// Loads the real main window (qml/Main.qml) with the context, sized and marked started.
+class RootWindow
+{
+public:
+    explicit RootWindow(AppContext &context, QSize size = QSize(1280, 800));
+
+    [[nodiscard]] QQuickWindow *window() const { return m_window; }
+    // The first visible item with that objectName, searched from the window's content item.
+    [[nodiscard]] QQuickItem *find(const QString &objectName) const;
+    // Waits until an item of that name is visible; null on time-out.
+    QQuickItem *waitFor(const QString &objectName, int timeoutMs = 5000) const;
+
+private:
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+// Every visible item under `root` named `objectName`.
+QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName);
+
+// A real left click at the item's centre.
+void click(QQuickItem *item);
+
+// The texts shown under `root` (every visible Text and Label), in tree order.
+QStringList visibleTexts(QQuickItem *root);
+
+} // namespace TestSupport
