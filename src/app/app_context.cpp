@@ -1,5 +1,6 @@
 #include "app_context.h"
 
+#include "auth_provider.h"
 #include "router.h"
 
 #include <QQmlEngine>
@@ -43,4 +44,13 @@ void AppContext::markStarted()
         return;
     m_started = true;
     Q_EMIT startedChanged();
+}
+
+AuthNotifier *AppContext::auth()
+{
+    if (!m_auth) {
+        m_auth = new AuthNotifier(m_authService, m_prefs, this);
+        QQmlEngine::setObjectOwnership(m_auth, QQmlEngine::CppOwnership);
+    }
+    return m_auth;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "api_client.h"
+#include "auth_provider.h"
+#include "auth_service.h"
+#include "movie_service.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -34,6 +37,7 @@ class AppContext : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(AuthNotifier *auth READ auth CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -49,6 +53,10 @@ public:
     [[nodiscard]] ApiClient &api() { return m_api; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
     [[nodiscard]] Router *router() { return m_router; }
+    [[nodiscard]] MovieService &movieService() { return m_movieService; }
+    [[nodiscard]] AuthService &authService() { return m_authService; }
+    // The session holder, made (and its restore started) the first time something reads it.
+    [[nodiscard]] AuthNotifier *auth();
 
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
@@ -64,5 +72,8 @@ private:
     ApiClient m_api;
     RentalDownloadService m_rentals;
     Router *m_router = nullptr;
+    MovieService m_movieService{m_api};
+    AuthService m_authService{m_api};
+    AuthNotifier *m_auth = nullptr;
     bool m_started = false;
 };
