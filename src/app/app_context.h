@@ -5,6 +5,7 @@
 #include "auth_service.h"
 #include "movie_service.h"
 #include "movies_provider.h"
+#include "network_image_provider.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -25,6 +26,7 @@ struct AppContextOptions
     QString preferencesFile = PreferenceStore::defaultFilePath();
     QString dataDir = RentalDownloadService::defaultDataDir();
     QUrl apiBaseUrl = ApiClient::defaultBaseUrl();
+    QString imageCacheDir = NetworkImageProvider::defaultDiskCacheDir();
     PrefsService::TokenVault tokenVault = PrefsService::TokenVault::PreferenceFile;
     RentalDownloadService::Clock clock = &QDateTime::currentDateTime;
 };
@@ -59,6 +61,8 @@ public:
     [[nodiscard]] ApiClient &api() { return m_api; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
     [[nodiscard]] Router *router() { return m_router; }
+    // Where the network image provider keeps downloaded pictures.
+    [[nodiscard]] const QString &imageCacheDir() const { return m_options.imageCacheDir; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
     // The session holder, made (and its restore started) the first time something reads it.
