@@ -8,6 +8,39 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &c, 1);
+}
+
+// SIGINT and SIGTERM end the event loop, so the service stops cleanly (an ffmpeg run
+// still going is ended, the database is closed).
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::pipe(signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+} // namespace
+#endif
+
 int main(int argc, char *argv[])
 {
     // Posters are drawn with QPainter text, which needs a QGuiApplication; the server has
@@ -97,6 +130,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "zelvano-local-service: streams and trailers ready\n");
         std::fflush(stderr);
     });
+#ifdef Q_OS_UNIX
+    quitOnSignals(app);
+#endif
     std::fprintf(stderr, "zelvano-local-service: data in %s\n", qPrintable(service.dataDir()));
     std::fprintf(stdout, "ZELVANO local service on http://127.0.0.1:%u\n", unsigned(bound));
     std::fflush(stdout);

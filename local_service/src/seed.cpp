@@ -11,13 +11,13 @@
 
 namespace zelvano::ls {
 
-PasswordHash hashPassword(const QString &password)
+PasswordHash hashPassword(const QString &password, int iterations)
 {
     PasswordHash ph;
     ph.salt.resize(16);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(ph.salt.data()),
                                          reinterpret_cast<quint32 *>(ph.salt.data() + ph.salt.size()));
-    ph.iterations = kPasswordIterations;
+    ph.iterations = iterations > 0 ? iterations : kPasswordIterations;
     ph.hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
                                                  ph.salt, ph.iterations, 32);
     return ph;
@@ -215,8 +215,8 @@ const EventSeed kEvents[] = {
      "de plusieurs réalisateurs du catalogue ZELVANO."},
     {3, "19:30:00", "Projection en plein air : Soleil sur Dakar", "Place de l'Obélisque, Dakar",
      2000, 300, "plein_air_dakar.jpg", "",
-     "Apportez votre natte : projection gratuite pour les enfants, sur grand écran, sous les "
-     "étoiles."},
+     "Apportez votre natte : une séance sur grand écran, sous les étoiles, ouverte à toute la "
+     "famille."},
     {21, "18:00:00", "Rencontre avec Mariama Ndiaye", "Ciné Majestic, Abidjan", 3500, 80,
      "rencontre_ndiaye.jpg", "rencontre_ndiaye.mp4",
      "La réalisatrice de « Soleil sur Dakar » revient sur son parcours, suivi d'une séance de "
@@ -270,7 +270,10 @@ bool run(QSqlQuery &q, QString *error)
 qint64 insertAccount(QSqlDatabase &db, const QString &username, const QString &password,
                      const QString &contact, const QString &email, QString *error)
 {
-    const PasswordHash ph = hashPassword(password);
+    // The demo accounts' passwords are published in the README, so a high work factor
+    // would protect nothing; a low one keeps a fresh start (tests) fast. Accounts made
+    // through newAccount use kPasswordIterations.
+    const PasswordHash ph = hashPassword(password, kDemoPasswordIterations);
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "INSERT INTO accounts (username, contact, email, password_salt, password_hash,"

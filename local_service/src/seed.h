@@ -14,7 +14,8 @@ struct PasswordHash
     int iterations = 0;
 };
 
-PasswordHash hashPassword(const QString &password); // new random salt
+// New random salt; `iterations` 0 means kPasswordIterations.
+PasswordHash hashPassword(const QString &password, int iterations = 0);
 bool verifyPassword(const QString &password, const QByteArray &salt, const QByteArray &hash,
                     int iterations);
 
