@@ -1,4 +1,4 @@
-// The service API at /api/php/Api.php/<endpoint> (spec Part 1.7).
+// The service API at /api/php/Api.php/<endpoint>.
 #include "local_service_p.h"
 
 #include "http_util.h"

@@ -91,14 +91,14 @@ RangeResult parseRange(const QByteArray &header, qint64 size, ByteRange *range)
         return RangeResult::None;
     if (!h.startsWith("bytes="))
         return RangeResult::None; // unknown unit: ignore, send the whole body
-    const QByteArray spec = h.mid(6).trimmed();
-    if (spec.contains(','))
+    const QByteArray range = h.mid(6).trimmed();
+    if (range.contains(','))
         return RangeResult::None; // several ranges: we answer with the whole body
-    const qsizetype dash = spec.indexOf('-');
+    const qsizetype dash = range.indexOf('-');
     if (dash < 0)
         return RangeResult::Unsatisfiable;
-    const QByteArray a = spec.left(dash).trimmed();
-    const QByteArray b = spec.mid(dash + 1).trimmed();
+    const QByteArray a = range.left(dash).trimmed();
+    const QByteArray b = range.mid(dash + 1).trimmed();
     bool okA = false;
     bool okB = false;
     if (a.isEmpty()) {

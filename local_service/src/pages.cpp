@@ -1,4 +1,4 @@
-// The payment page (/src/index.php, spec Part 6.4), the terms page (/cgu) and the index.
+// The payment page (/src/index.php), the terms page (/cgu) and the index.
 #include "local_service_p.h"
 
 #include "http_util.h"

@@ -40,7 +40,7 @@ struct Answer
     }
 };
 
-// The JSON part of an answer, cut the way the client does (Part 1.2).
+// The JSON part of an answer, cut the way the client does.
 QJsonDocument extractJson(const QByteArray &text)
 {
     const qsizetype brace = text.indexOf('{');
