@@ -91,14 +91,14 @@ RangeResult parseRange(const QByteArray &header, qint64 size, ByteRange *range)
         return RangeResult::None;
     if (!h.startsWith("bytes="))
         return RangeResult::None; // unknown unit: ignore, send the whole body
-    const QByteArray range = h.mid(6).trimmed();
-    if (range.contains(','))
+    const QByteArray bytes = h.mid(6).trimmed();
+    if (bytes.contains(','))
         return RangeResult::None; // several ranges: we answer with the whole body
-    const qsizetype dash = range.indexOf('-');
+    const qsizetype dash = bytes.indexOf('-');
     if (dash < 0)
         return RangeResult::Unsatisfiable;
-    const QByteArray a = range.left(dash).trimmed();
-    const QByteArray b = range.mid(dash + 1).trimmed();
+    const QByteArray a = bytes.left(dash).trimmed();
+    const QByteArray b = bytes.mid(dash + 1).trimmed();
     bool okA = false;
     bool okB = false;
     if (a.isEmpty()) {
