@@ -53,12 +53,14 @@ QString RentalDownloadService::movieDir(qint64 movieId)
 
 std::optional<DownloadedRental> RentalDownloadService::getRental(qint64 movieId)
 {
+    // Looking a copy up makes its folder, so a later download finds it ready.
+    const QString dir = movieDir(movieId);
     const auto completedAt = m_store.readInt(completionKey(movieId));
     if (!completedAt.ok() || !completedAt.value())
         return std::nullopt;
     const QDateTime expiresAt =
         QDateTime::fromMSecsSinceEpoch(*completedAt.value()).addSecs(lifetimeSeconds).toLocalTime();
-    return DownloadedRental(expiresAt, movieDir(movieId) + QStringLiteral("/playlist.m3u8"));
+    return DownloadedRental(expiresAt, dir + QStringLiteral("/playlist.m3u8"));
 }
 
 bool RentalDownloadService::isAvailable(qint64 movieId)

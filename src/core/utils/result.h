@@ -19,6 +19,8 @@ template <typename T>
 class Result
 {
 public:
+    // Holds a default value; QCoro::waitFor needs to make one before the coroutine ends.
+    Result() = default;
     Result(T value) // NOLINT(google-explicit-constructor): lets `co_return value;` read naturally
         : m_state(std::move(value))
     {
