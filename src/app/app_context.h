@@ -72,8 +72,8 @@ private:
     ApiClient m_api;
     RentalDownloadService m_rentals;
     Router *m_router = nullptr;
-    MovieService m_movieService{m_api};
-    AuthService m_authService{m_api};
+    MovieService m_movieService {m_api};
+    AuthService m_authService {m_api};
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
 };

@@ -14,12 +14,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("frame path") << "/home" << "/home";
-        QTest::newRow("parameter") << "/movie/42" << "/movie/:id";
-        QTest::newRow("parameter with a query") << "/event/7?from=list" << "/event/:id";
-        QTest::newRow("empty parameter") << "/movie/" << "";
-        QTest::newRow("extra segment") << "/movie/1/2" << "";
-        QTest::newRow("unknown") << "/nowhere" << "";
+        QTest::newRow("frame path") << "/home"
+                                    << "/home";
+        QTest::newRow("parameter") << "/movie/42"
+                                   << "/movie/:id";
+        QTest::newRow("parameter with a query") << "/event/7?from=list"
+                                                << "/event/:id";
+        QTest::newRow("empty parameter") << "/movie/"
+                                         << "";
+        QTest::newRow("extra segment") << "/movie/1/2"
+                                       << "";
+        QTest::newRow("unknown") << "/nowhere"
+                                 << "";
     }
 
     void matchesPatterns()
@@ -39,24 +45,25 @@ private Q_SLOTS:
         const auto map = [](QVariantMap m) { return QVariant(m); };
         QTest::newRow("movie") << int(RouteData::Movie) << QVariant::fromValue(movie) << true;
         QTest::newRow("movie missing") << int(RouteData::Movie) << QVariant() << false;
-        QTest::newRow("movie as a map") << int(RouteData::Movie)
-                                        << map({{QStringLiteral("id"), 7}}) << false;
-        QTest::newRow("payment map") << int(RouteData::PaymentMap)
-                                     << map({{QStringLiteral("type"), QStringLiteral("ticket")}})
-                                     << true;
-        QTest::newRow("payment text") << int(RouteData::PaymentMap) << QVariant(QStringLiteral("x"))
-                                      << false;
+        QTest::newRow("movie as a map")
+            << int(RouteData::Movie) << map({{QStringLiteral("id"), 7}}) << false;
+        QTest::newRow("payment map")
+            << int(RouteData::PaymentMap)
+            << map({{QStringLiteral("type"), QStringLiteral("ticket")}}) << true;
+        QTest::newRow("payment text")
+            << int(RouteData::PaymentMap) << QVariant(QStringLiteral("x")) << false;
         QTest::newRow("annonce without title")
-            << int(RouteData::Annonce) << map({{QStringLiteral("url"), QStringLiteral("u")}}) << true;
+            << int(RouteData::Annonce) << map({{QStringLiteral("url"), QStringLiteral("u")}})
+            << true;
         QTest::newRow("annonce without url")
             << int(RouteData::Annonce) << map({{QStringLiteral("title"), QStringLiteral("t")}})
             << false;
-        QTest::newRow("seasons")
-            << int(RouteData::SeriesSeasons)
-            << map({{QStringLiteral("title"), QStringLiteral("S")},
-                    {QStringLiteral("representative"), QVariant::fromValue(movie)},
-                    {QStringLiteral("episodes"), QVariantList()}})
-            << true;
+        QTest::newRow("seasons") << int(RouteData::SeriesSeasons)
+                                 << map({{QStringLiteral("title"), QStringLiteral("S")},
+                                         {QStringLiteral("representative"),
+                                          QVariant::fromValue(movie)},
+                                         {QStringLiteral("episodes"), QVariantList()}})
+                                 << true;
         QTest::newRow("episodes without season")
             << int(RouteData::SeriesEpisodes)
             << map({{QStringLiteral("title"), QStringLiteral("S")},
@@ -145,9 +152,11 @@ private Q_SLOTS:
         Router &router = *test.context().router();
         router.go(QStringLiteral("/streaming"));
         QSignalSpy resets(&router, &Router::reset);
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^ZELVANO build error: ")));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^ZELVANO build error: ")));
-        router.open(QStringLiteral("/player"));                       // no film
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^ZELVANO build error: ")));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^ZELVANO build error: ")));
+        router.open(QStringLiteral("/player")); // no film
         router.open(QStringLiteral("/payment"), QStringLiteral("x")); // not a map
         QVERIFY(router.returnHomePending());
         QCOMPARE(resets.size(), 0);

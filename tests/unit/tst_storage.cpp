@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,15 +35,15 @@ private Q_SLOTS:
             QVERIFY(store.writeText(QStringLiteral("name"), QStringLiteral("Awa")).ok());
             QVERIFY(store.writeBool(QStringLiteral("flag"), true).ok());
         }
-        QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser)
-                     & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-                 QFile::Permissions());
-        QCOMPARE(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        const auto others
+            = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
 
         // A fresh store reads the values back with their types; a read with another type fails.
         PreferenceStore reread(path);
         QCOMPARE(reread.readInt(QStringLiteral("userId")).value(), std::optional<qint64>(42));
-        QCOMPARE(reread.readText(QStringLiteral("name")).value(), std::optional<QString>(QStringLiteral("Awa")));
+        QCOMPARE(reread.readText(QStringLiteral("name")).value(),
+                 std::optional<QString>(QStringLiteral("Awa")));
         QCOMPARE(reread.readBool(QStringLiteral("flag")).value(), std::optional<bool>(true));
         QVERIFY(!reread.readText(QStringLiteral("userId")).ok());
         QVERIFY(!reread.readInt(QStringLiteral("name")).ok());
@@ -61,7 +60,8 @@ private Q_SLOTS:
         QVERIFY(prefs.savePlaybackPosition(7, 61'000).ok());
         QVERIFY(store.writeInt(RentalDownloadService::completionKey(7), 1).ok());
         QVERIFY(store.writeText(RentalDownloadService::titleKey(7), QStringLiteral("T")).ok());
-        QCOMPARE(QCoro::waitFor(prefs.getToken()).value(), std::optional<QString>(QStringLiteral("42")));
+        QCOMPARE(QCoro::waitFor(prefs.getToken()).value(),
+                 std::optional<QString>(QStringLiteral("42")));
         QCOMPARE(prefs.getUserId().value(), std::optional<qint64>(42));
         QVERIFY(prefs.isConnected().value());
 
@@ -83,7 +83,8 @@ private Q_SLOTS:
         PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
         QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-01T10:00:00"), Qt::ISODate);
         RentalDownloadService rentals(store, dir.path(), [&] { return now; });
-        QVERIFY(store.writeInt(RentalDownloadService::completionKey(3), now.toMSecsSinceEpoch()).ok());
+        QVERIFY(
+            store.writeInt(RentalDownloadService::completionKey(3), now.toMSecsSinceEpoch()).ok());
         QVERIFY(store.writeText(RentalDownloadService::titleKey(3), QStringLiteral("Film")).ok());
         QFile playlist(rentals.movieDir(3) + QStringLiteral("/playlist.m3u8"));
         QVERIFY(playlist.open(QIODevice::WriteOnly));
@@ -112,9 +113,12 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTime();
         RentalDownloadService rentals(store, dir.path(), [&] { return now; });
         QVERIFY(store.writeInt(QStringLiteral("rental_dl_ts_abc"), now.toMSecsSinceEpoch()).ok());
-        QVERIFY(store.writeInt(RentalDownloadService::completionKey(1), now.toMSecsSinceEpoch()).ok());
-        QVERIFY(store.writeInt(RentalDownloadService::completionKey(2),
-                               now.addDays(-4).toMSecsSinceEpoch()).ok());
+        QVERIFY(
+            store.writeInt(RentalDownloadService::completionKey(1), now.toMSecsSinceEpoch()).ok());
+        QVERIFY(store
+                    .writeInt(RentalDownloadService::completionKey(2),
+                              now.addDays(-4).toMSecsSinceEpoch())
+                    .ok());
         rentals.movieDir(2);
         rentals.cleanupExpired();
         QCOMPARE(rentals.listAll().size(), 1);

@@ -39,7 +39,7 @@ QList<DisplayArea> currentDisplays(qsizetype *primaryIndex)
         const QScreen *screen = screens.at(i);
         if (screen == QGuiApplication::primaryScreen())
             *primaryIndex = i;
-        displays.append(DisplayArea{screen->geometry().size(), screen->availableGeometry()});
+        displays.append(DisplayArea {screen->geometry().size(), screen->availableGeometry()});
     }
     return displays;
 }

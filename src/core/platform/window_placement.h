@@ -13,7 +13,7 @@ namespace WindowPlacement {
 
 struct DisplayArea
 {
-    QSize size;                     // the display's full size
+    QSize size; // the display's full size
     std::optional<QRect> available; // its visible area, when the platform knows it
 };
 
