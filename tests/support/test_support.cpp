@@ -3,6 +3,9 @@
 #include "router.h"
 
 #include <QQuickStyle>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <clocale>
 #include <QTest>
 
 namespace TestSupport {
@@ -103,6 +106,22 @@ QStringList visibleTexts(QQuickItem *root)
     for (QQuickItem *child : children)
         texts.append(visibleTexts(child));
     return texts;
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+void prepareApplication()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();
+}
+
+void afterApplication()
+{
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 } // namespace TestSupport
