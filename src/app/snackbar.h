@@ -23,7 +23,7 @@ class Snackbar : public QObject
     Q_PROPERTY(int durationMs READ durationMs NOTIFY changed)
 
 public:
-    explicit Snackbar(QObject *parent = nullptr);
+    explicit Snackbar(QObject *parent);
 
     static Snackbar *create(QQmlEngine *, QJSEngine *);
 

@@ -372,14 +372,18 @@ void TestAuthSession::initialOfName()
 
 void TestAuthSession::snackbarShowsMessagesInTurn()
 {
-    Snackbar bar;
-    bar.show(QStringLiteral("un"), 40);
-    bar.show(QStringLiteral("deux"), 40);
+    Snackbar bar(nullptr);
+    bar.show(QStringLiteral("un"), 30);
+    bar.show(QStringLiteral("deux"), 60000);
     QCOMPARE(bar.text(), QStringLiteral("un"));
     QCOMPARE(bar.pending(), 1);
+    // The second waits for the first to end, then stays for its own duration.
     QTRY_COMPARE(bar.text(), QStringLiteral("deux"));
     QVERIFY(bar.shown());
-    QTRY_VERIFY(!bar.shown());
+    QCOMPARE(bar.durationMs(), 60000);
+    QCOMPARE(bar.pending(), 0);
+    bar.dismiss();
+    QVERIFY(!bar.shown());
 }
 
 QTEST_MAIN(TestAuthSession)

@@ -41,27 +41,31 @@ Page {
         anchors.fill: parent
         maxContentWidth: 480
 
-        NetworkImage {
-            id: logo
-            objectName: "logo"
+        // The logo picture; nothing in its place while it loads, the name when it cannot be loaded.
+        Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 80
             Layout.topMargin: 24
-            source: ApiConstants.logoUrl
-            fillMode: Image.PreserveAspectFit
-            label: "ZELVANO"
-            // Nothing while the picture loads; the name in its place when it cannot be loaded.
-            fallback: Item {
-                ThemedText {
-                    anchors.centerIn: parent
-                    visible: logo.failed
-                    text: "ZELVANO"
-                    color: AppTheme.primary
-                    font.pixelSize: 36
-                    font.weight: Font.Bold
-                    font.letterSpacing: 4
-                    wrapMode: Text.NoWrap
-                }
+
+            NetworkImage {
+                id: logo
+                objectName: "logo"
+                anchors.fill: parent
+                source: ApiConstants.logoUrl
+                fillMode: Image.PreserveAspectFit
+                label: "ZELVANO"
+                fallback: null
+            }
+            ThemedText {
+                objectName: "logoFallback"
+                anchors.centerIn: parent
+                visible: logo.failed
+                text: "ZELVANO"
+                color: AppTheme.primary
+                font.pixelSize: 36
+                font.weight: Font.Bold
+                font.letterSpacing: 4
+                wrapMode: Text.NoWrap
             }
         }
 
