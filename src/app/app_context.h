@@ -15,6 +15,7 @@
 #include <memory>
 
 class Router;
+class Snackbar;
 class QQmlEngine;
 class QJSEngine;
 
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] ApiClient &api() { return m_api; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
     [[nodiscard]] Router *router() { return m_router; }
+    [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
     // The session holder, made (and its restore started) the first time something reads it.
@@ -72,8 +74,9 @@ private:
     ApiClient m_api;
     RentalDownloadService m_rentals;
     Router *m_router = nullptr;
-    MovieService m_movieService {m_api};
-    AuthService m_authService {m_api};
+    Snackbar *m_snackbar = nullptr;
+    MovieService m_movieService{m_api};
+    AuthService m_authService{m_api};
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
 };
