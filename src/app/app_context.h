@@ -17,6 +17,7 @@
 #include <memory>
 
 class Router;
+class Snackbar;
 class QQmlEngine;
 class QJSEngine;
 
@@ -63,6 +64,7 @@ public:
     [[nodiscard]] Router *router() { return m_router; }
     // Where the network image provider keeps downloaded pictures.
     [[nodiscard]] const QString &imageCacheDir() const { return m_options.imageCacheDir; }
+    [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
     // The session holder, made (and its restore started) the first time something reads it.
@@ -92,6 +94,7 @@ private:
     ApiClient m_api;
     RentalDownloadService m_rentals;
     Router *m_router = nullptr;
+    Snackbar *m_snackbar = nullptr;
     MovieService m_movieService {m_api};
     AuthService m_authService {m_api};
     AuthNotifier *m_auth = nullptr;

@@ -11,7 +11,7 @@ PlanBadge MovieCardFormat::buildPlanBadge(const QString &forfait)
                 QStringLiteral("workspace_premium")};
     if (forfait.contains(QLatin1String("CLASSIQUE")))
         return {true, QStringLiteral("CLASSIQUE"), QColor(0xB3, 0xB3, 0xB3),
-                QStringLiteral("star_border")};
+                QStringLiteral("star_outline")};
     return {};
 }
 

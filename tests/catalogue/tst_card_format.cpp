@@ -55,7 +55,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("forfait");
         QTest::addColumn<PlanBadge>("badge");
         const PlanBadge premium {true, "PREMIUM", QColor(0xFFFFD700), "workspace_premium"};
-        const PlanBadge classic {true, "CLASSIQUE", QColor(0xFFB3B3B3), "star_border"};
+        const PlanBadge classic {true, "CLASSIQUE", QColor(0xFFB3B3B3), "star_outline"};
         QTest::newRow("premium") << "Abonnement PREMIUM" << premium;
         QTest::newRow("both words") << "Abonnement PREMIUM et CLASSIQUE" << premium;
         QTest::newRow("classic") << "CLASSIQUE" << classic;

@@ -8,7 +8,6 @@
 #include <QQmlEngine>
 
 #include <algorithm>
-#include <cmath>
 
 HomeController::HomeController(QObject *parent)
     : HomeController(*AppContext::instance(), parent)
@@ -131,6 +130,5 @@ QSize HomeController::slideDecodeSize(qreal width, qreal height)
     if (width <= 0 || height <= 0)
         return {};
     const qreal scale = std::min({qreal(1), 720 / (2 * width), 440 / (2 * height)});
-    return {static_cast<int>(std::ceil(2 * width * scale)),
-            static_cast<int>(std::ceil(2 * height * scale))};
+    return {qRound(2 * width * scale), qRound(2 * height * scale)};
 }
