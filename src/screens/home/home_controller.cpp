@@ -32,6 +32,8 @@ HomeController::HomeController(AppContext &context, QObject *parent)
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
 
     m_advanceTimer.setInterval(advanceInterval);
+    // A coarse timer may fire up to 5 % early; the next advance comes a full interval later.
+    m_advanceTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_advanceTimer, &QTimer::timeout, this, &HomeController::tickCarousel);
     connect(&m_allMovies, &AsyncProvider::changed, this, &HomeController::takeAllMovies);
     m_allMovies.watch();
