@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_client.h"
+#include "hls_quality_service.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -47,6 +48,7 @@ public:
     [[nodiscard]] PreferenceStore &preferences() { return m_preferences; }
     [[nodiscard]] PrefsService &prefs() { return m_prefs; }
     [[nodiscard]] ApiClient &api() { return m_api; }
+    [[nodiscard]] HlsQualityService &qualities() { return m_qualities; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
     [[nodiscard]] Router *router() { return m_router; }
 
@@ -62,6 +64,7 @@ private:
     PreferenceStore m_preferences;
     PrefsService m_prefs;
     ApiClient m_api;
+    HlsQualityService m_qualities;
     RentalDownloadService m_rentals;
     Router *m_router = nullptr;
     bool m_started = false;
