@@ -3,6 +3,7 @@
 #include "router.h"
 
 #include <QQmlEngine>
+#include <QStandardPaths>
 
 namespace {
 AppContext *s_instance = nullptr;
@@ -14,11 +15,17 @@ AppContext::AppContext(Options options, QObject *parent)
     , m_preferences(m_options.preferencesFile)
     , m_prefs(m_preferences, m_options.tokenVault)
     , m_api(m_prefs, m_options.apiBaseUrl)
-    , m_rentals(m_preferences, m_options.dataDir, m_options.clock)
+    , m_rentals(m_preferences, m_qualities, m_options.dataDir, m_options.clock)
+    , m_downloads(m_rentals)
     , m_router(new Router(this))
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
+}
+
+QString AppContextOptions::defaultDocumentsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 AppContext::~AppContext()

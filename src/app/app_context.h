@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_client.h"
+#include "download_manager.h"
 #include "hls_quality_service.h"
 #include "preference_store.h"
 #include "prefs_service.h"
@@ -24,6 +25,10 @@ struct AppContextOptions
     QUrl apiBaseUrl = ApiClient::defaultBaseUrl();
     PrefsService::TokenVault tokenVault = PrefsService::TokenVault::PreferenceFile;
     RentalDownloadService::Clock clock = &QDateTime::currentDateTime;
+    // The user's documents folder, where the downloads screen looks.
+    QString documentsDir = defaultDocumentsDir();
+
+    [[nodiscard]] static QString defaultDocumentsDir();
 };
 
 // The one registry of the process: the preference store, the shared service client, the services,
@@ -35,6 +40,7 @@ class AppContext : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(DownloadManager *downloads READ downloads CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -50,7 +56,9 @@ public:
     [[nodiscard]] ApiClient &api() { return m_api; }
     [[nodiscard]] HlsQualityService &qualities() { return m_qualities; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
+    [[nodiscard]] DownloadManager *downloads() { return &m_downloads; }
     [[nodiscard]] Router *router() { return m_router; }
+    [[nodiscard]] const QString &documentsDir() const { return m_options.documentsDir; }
 
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
@@ -66,6 +74,7 @@ private:
     ApiClient m_api;
     HlsQualityService m_qualities;
     RentalDownloadService m_rentals;
+    DownloadManager m_downloads;
     Router *m_router = nullptr;
     bool m_started = false;
 };

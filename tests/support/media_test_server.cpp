@@ -43,7 +43,12 @@ void MediaTestServer::serveDirectory(const QString &prefix, const QString &dir)
 
 void MediaTestServer::dropOnce(const QString &path, qint64 bytes)
 {
-    m_drops.insert(path, bytes);
+    m_faults.insert(path, Fault {bytes, true});
+}
+
+void MediaTestServer::stallOnce(const QString &path, qint64 bytes)
+{
+    m_faults.insert(path, Fault {bytes, false});
 }
 
 QStringList MediaTestServer::requests() const
@@ -104,10 +109,13 @@ void MediaTestServer::serve(QTcpSocket *socket)
             socket->write(
                 "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                 + QByteArray::number(file->size()) + "\r\n\r\n");
-            if (const auto drop = m_drops.find(path); drop != m_drops.end()) {
-                socket->write(file->left(*drop));
-                m_drops.erase(drop);
-                socket->disconnectFromHost();
+            if (const auto fault = m_faults.find(path); fault != m_faults.end()) {
+                socket->write(file->left(fault->bytes));
+                if (fault->close)
+                    socket->disconnectFromHost();
+                else
+                    socket->disconnect(this);
+                m_faults.erase(fault);
                 return;
             }
             socket->write(*file);

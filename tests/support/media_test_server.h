@@ -29,6 +29,8 @@ public:
     // The next answer for `path` announces the whole length, sends `bytes` bytes of the body and
     // closes the connection.
     void dropOnce(const QString &path, qint64 bytes);
+    // The same, but the connection stays open and silent: the transfer never ends by itself.
+    void stallOnce(const QString &path, qint64 bytes);
 
     // Paths asked for, in order.
     [[nodiscard]] QStringList requests() const;
@@ -41,7 +43,12 @@ private:
 
     QTcpServer m_server;
     QHash<QString, QByteArray> m_files;
-    QHash<QString, qint64> m_drops;
+    struct Fault
+    {
+        qint64 bytes = 0;
+        bool close = true;
+    };
+    QHash<QString, Fault> m_faults;
     mutable QMutex m_logMutex;
     QStringList m_requests;
     int m_connections = 0;

@@ -20,8 +20,8 @@ struct DeleteLater
 };
 using ReplyHandle = std::unique_ptr<QNetworkReply, DeleteLater>;
 
-// abort() finishes the reply synchronously; from inside a readyRead handler or a stop request that
-// would resume the coroutine under our feet, so the abort waits for the event loop.
+// abort() finishes the reply synchronously, which would resume the coroutine from inside the
+// readyRead handler that is still using the coroutine's frame: that abort waits for the event loop.
 void abortSoon(QNetworkReply *reply)
 {
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -60,9 +60,11 @@ Result<ReplyHandle> startGet(QNetworkAccessManager &manager, const QUrl &url)
     return ReplyHandle(manager.get(QNetworkRequest(url)));
 }
 
-QCoro::Task<> finished(QNetworkReply *reply, const std::stop_token &stop)
+// A stop aborts at once, so whoever asked for it (a cancel, a shutdown) finds the transfer ended
+// and the awaiting coroutines run to their end before it returns.
+QCoro::Task<> finished(QNetworkReply *reply, std::stop_token stop)
 {
-    const std::stop_callback onStop(stop, [reply] { abortSoon(reply); });
+    const std::stop_callback onStop(stop, [reply] { reply->abort(); });
     co_await reply;
 }
 
@@ -100,7 +102,8 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
 {
     const QString partial = partialName(target);
     QFile file(partial);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Network chunks are large: buffering them again in QFile would only add a copy.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         co_return Failure {QStringLiteral("Impossible d'écrire ") + partial};
     const auto fail = [&file](Failure failure) {
         file.remove();
@@ -115,7 +118,8 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
     qint64 written = 0;
     bool writeFailed = false;
     const auto drain = [&] {
-        if (writeFailed)
+        // An aborted reply is closed and has nothing more to give.
+        if (writeFailed || !reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
         if (file.write(chunk) != chunk.size()) {

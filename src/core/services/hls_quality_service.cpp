@@ -73,9 +73,10 @@ QList<HlsQuality> HlsQualityService::parseMasterPlaylist(const QString &text, co
     return qualities;
 }
 
-QCoro::Task<QList<HlsQuality>> HlsQualityService::fetchQualities(QString masterUrl)
+QCoro::Task<QList<HlsQuality>> HlsQualityService::fetchQualities(QString masterUrl,
+                                                                 std::stop_token stop)
 {
-    const Result<QString> text = co_await m_client.getText(QUrl(masterUrl));
+    const Result<QString> text = co_await m_client.getText(QUrl(masterUrl), std::move(stop));
     if (!text.ok())
         co_return QList<HlsQuality> {};
     co_return parseMasterPlaylist(text.value(), baseAddress(masterUrl));

@@ -44,9 +44,9 @@ private:
 class HlsQualityService
 {
 public:
-    // Never fails: a network failure, a status outside 2xx or a text that is not a master playlist
-    // all give an empty list. Nothing is kept between calls.
-    QCoro::Task<QList<HlsQuality>> fetchQualities(QString masterUrl);
+    // Never fails: a network failure, a status outside 2xx, a stop or a text that is not a master
+    // playlist all give an empty list. Nothing is kept between calls.
+    QCoro::Task<QList<HlsQuality>> fetchQualities(QString masterUrl, std::stop_token stop = {});
 
     // The variants of a master playlist's text, greatest height first. Relative addresses are
     // appended to `base` as they stand (a leading "/" included), absolute "http" ones kept.
