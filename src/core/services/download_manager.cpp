@@ -114,13 +114,14 @@ QCoro::Task<> DownloadManager::run(RentalDownload *job, Movie movie)
             },
         .stop = job->restart(),
     };
-    const Status outcome = co_await m_rentals.download(
-        std::move(movie),
-        [alive](double progress) {
-            if (alive)
-                alive->setProgress(progress);
-        },
-        std::move(control));
+    // Named, not written in the co_await below: GCC 12 destroys a capturing lambda written inside
+    // a co_await operand twice.
+    RentalDownloadService::Progress onProgress = [alive](double progress) {
+        if (alive)
+            alive->setProgress(progress);
+    };
+    const Status outcome
+        = co_await m_rentals.download(std::move(movie), std::move(onProgress), std::move(control));
     if (alive)
         alive->finish(outcome);
 }
