@@ -5,6 +5,8 @@
 #include "auth_service.h"
 #include "movie_service.h"
 #include "movies_provider.h"
+#include "download_manager.h"
+#include "hls_quality_service.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -28,6 +30,10 @@ struct AppContextOptions
     QUrl apiBaseUrl = ApiClient::defaultBaseUrl();
     PrefsService::TokenVault tokenVault = PrefsService::TokenVault::PreferenceFile;
     RentalDownloadService::Clock clock = &QDateTime::currentDateTime;
+    // The user's documents folder, where the downloads screen looks.
+    QString documentsDir = defaultDocumentsDir();
+
+    [[nodiscard]] static QString defaultDocumentsDir();
 };
 
 // The one registry of the process: the preference store, the shared service client, the services,
@@ -45,6 +51,7 @@ class AppContext : public QObject
     Q_PROPERTY(AsyncProvider *rentalMoviesProvider READ rentalMoviesProvider CONSTANT)
     Q_PROPERTY(AsyncProvider *subscriptionMoviesProvider READ subscriptionMoviesProvider CONSTANT)
     Q_PROPERTY(ProviderFamily *rentedMoviesProvider READ rentedMoviesProvider CONSTANT)
+    Q_PROPERTY(DownloadManager *downloads READ downloads CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -58,7 +65,9 @@ public:
     [[nodiscard]] PreferenceStore &preferences() { return m_preferences; }
     [[nodiscard]] PrefsService &prefs() { return m_prefs; }
     [[nodiscard]] ApiClient &api() { return m_api; }
+    [[nodiscard]] HlsQualityService &qualities() { return m_qualities; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
+    [[nodiscard]] DownloadManager *downloads() { return &m_downloads; }
     [[nodiscard]] Router *router() { return m_router; }
     [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
@@ -75,6 +84,7 @@ public:
         return &m_subscriptionMoviesProvider;
     }
     [[nodiscard]] ProviderFamily *rentedMoviesProvider() { return &m_rentedMoviesProvider; }
+    [[nodiscard]] const QString &documentsDir() const { return m_options.documentsDir; }
 
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
@@ -88,7 +98,9 @@ private:
     PreferenceStore m_preferences;
     PrefsService m_prefs;
     ApiClient m_api;
+    HlsQualityService m_qualities;
     RentalDownloadService m_rentals;
+    DownloadManager m_downloads;
     Router *m_router = nullptr;
     Snackbar *m_snackbar = nullptr;
     MovieService m_movieService {m_api};
