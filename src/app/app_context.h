@@ -7,6 +7,7 @@
 #include "movies_provider.h"
 #include "download_manager.h"
 #include "hls_quality_service.h"
+#include "network_image_provider.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -28,6 +29,7 @@ struct AppContextOptions
     QString preferencesFile = PreferenceStore::defaultFilePath();
     QString dataDir = RentalDownloadService::defaultDataDir();
     QUrl apiBaseUrl = ApiClient::defaultBaseUrl();
+    QString imageCacheDir = NetworkImageProvider::defaultDiskCacheDir();
     PrefsService::TokenVault tokenVault = PrefsService::TokenVault::PreferenceFile;
     RentalDownloadService::Clock clock = &QDateTime::currentDateTime;
     // The user's documents folder, where the downloads screen looks.
@@ -70,6 +72,8 @@ public:
     [[nodiscard]] DownloadManager *downloads() { return &m_downloads; }
     [[nodiscard]] Router *router() { return m_router; }
     [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
+    // Where the network image provider keeps downloaded pictures.
+    [[nodiscard]] const QString &imageCacheDir() const { return m_options.imageCacheDir; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
     // The session holder, made (and its restore started) the first time something reads it.
