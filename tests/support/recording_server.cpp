@@ -51,7 +51,7 @@ RecordingServer::RecordingServer()
 
 void RecordingServer::answer(const QString &endpoint, const QByteArray &body, int status)
 {
-    m_answers.insert(endpoint, Answer{body, status});
+    m_answers.insert(endpoint, Answer {body, status});
 }
 
 void RecordingServer::hold(const QString &endpoint)
@@ -93,15 +93,14 @@ bool RecordingServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
     const Answer answer = m_answers.value(recorded.endpoint);
     QHttpServerResponder responder = makeResponder(request, socket);
     if (!m_heldEndpoint.isEmpty() && recorded.endpoint == m_heldEndpoint)
-        m_held.push_back(Held{std::move(responder), answer});
+        m_held.push_back(Held {std::move(responder), answer});
     else
         send(responder, answer);
     return true;
 }
 
 void RecordingServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
-{
-}
+{ }
 
 void RecordingServer::send(QHttpServerResponder &responder, const Answer &answer)
 {
