@@ -7,8 +7,7 @@
 
 MovieService::MovieService(ApiClient &client)
     : m_client(client)
-{
-}
+{ }
 
 std::optional<QList<Movie>> MovieService::decodeMovies(const QJsonArray &array)
 {
@@ -34,13 +33,13 @@ QCoro::Task<Result<QList<Movie>>> MovieService::getAllMovies()
     if (body.isArray()) {
         auto movies = decodeMovies(body.toArray());
         if (!movies)
-            co_return Failure{QStringLiteral("Réponse illisible du catalogue")};
+            co_return Failure {QStringLiteral("Réponse illisible du catalogue")};
         co_return *std::move(movies);
     }
     if (body.isObject()) {
         const QJsonValue error = body.toObject().value(QLatin1String("error"));
         if (!error.isNull() && !error.isUndefined())
-            co_return Failure{JsonRead::textForm(error)};
+            co_return Failure {JsonRead::textForm(error)};
     }
     co_return QList<Movie>();
 }
@@ -91,10 +90,10 @@ QCoro::Task<> MovieService::addLike(qint64 movieId, qint64 userId)
 QCoro::Task<> MovieService::addView(qint64 movieId, qint64 userId, qint64 durationSeconds,
                                     const QDateTime &sentAt)
 {
-    const FormFields fields = {
-        {QStringLiteral("duree"), QString::number(durationSeconds)},
-        {QStringLiteral("date"), sentAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-        {QStringLiteral("id_movie"), QString::number(movieId)},
-        {QStringLiteral("id_compte"), QString::number(userId)}};
+    const FormFields fields
+        = {{QStringLiteral("duree"), QString::number(durationSeconds)},
+           {QStringLiteral("date"), sentAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+           {QStringLiteral("id_movie"), QString::number(movieId)},
+           {QStringLiteral("id_compte"), QString::number(userId)}};
     co_await m_client.postForm(QStringLiteral("newView"), fields);
 }
