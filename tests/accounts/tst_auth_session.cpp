@@ -109,11 +109,14 @@ void TestAuthSession::signInStoresSessionAndSendsToken()
     QVERIFY(state.account());
     QCOMPARE(state.account()->username(), QStringLiteral("awa"));
 
-    // The sign-in itself went out without a token; the profile request after it carries it.
-    QVERIFY(
-        server.requestsTo(QStringLiteral("connectUser")).value(0).header("Authorization").isNull());
-    QCOMPARE(server.requestsTo(QStringLiteral("getAccountData")).value(0).header("Authorization"),
-             QByteArray("Bearer 42"));
+    // The sign-in itself went out without a token; every request after it carries it.
+    awaitTask(test.context().authService().getAccountData(42));
+    awaitTask(test.context().authService().deleteAccount(42));
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 4);
+    QVERIFY(requests[0].header("Authorization").isNull());
+    for (qsizetype i = 1; i < requests.size(); ++i)
+        QCOMPARE(requests[i].header("Authorization"), QByteArray("Bearer 42"));
 }
 
 void TestAuthSession::failedSignInKeepsErrorUntilNextChange()

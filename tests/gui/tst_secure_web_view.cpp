@@ -9,13 +9,11 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <memory>
 
@@ -77,13 +75,6 @@ QMetaMethod signal(const QObject *object, const char *name)
 class TestSecureWebView : public QObject
 {
     Q_OBJECT
-
-public:
-    static void initMain()
-    {
-        QtWebEngineQuick::initialize();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
 
 private Q_SLOTS:
     void showsProgressWhileThePageLoads();
@@ -190,5 +181,5 @@ void TestSecureWebView::rejectsInvalidCertificate()
     QVERIFY(window.webView()->property("title").toString() != QStringLiteral("Conditions"));
 }
 
-QTEST_MAIN(TestSecureWebView)
+ZELVANO_TEST_MAIN(TestSecureWebView)
 #include "tst_secure_web_view.moc"
