@@ -1,14 +1,16 @@
 #include "movie_service.h"
 
 #include "json_read.h"
+#include "movie_statistics.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 MovieService::MovieService(ApiClient &client)
     : m_client(client)
-{
-}
+{ }
 
 std::optional<QList<Movie>> MovieService::decodeMovies(const QJsonArray &array)
 {
@@ -34,13 +36,13 @@ QCoro::Task<Result<QList<Movie>>> MovieService::getAllMovies()
     if (body.isArray()) {
         auto movies = decodeMovies(body.toArray());
         if (!movies)
-            co_return Failure{QStringLiteral("Réponse illisible du catalogue")};
+            co_return Failure {QStringLiteral("Réponse illisible du catalogue")};
         co_return *std::move(movies);
     }
     if (body.isObject()) {
         const QJsonValue error = body.toObject().value(QLatin1String("error"));
         if (!error.isNull() && !error.isUndefined())
-            co_return Failure{JsonRead::textForm(error)};
+            co_return Failure {JsonRead::textForm(error)};
     }
     co_return QList<Movie>();
 }
@@ -80,6 +82,28 @@ QCoro::Task<QList<Movie>> MovieService::fetchMoviesAsList(QString endpoint, Form
     co_return decodeMovies(answer.value().toArray()).value_or(QList<Movie>());
 }
 
+QCoro::Task<qint64> MovieService::countLikes(qint64 movieId)
+{
+    co_return co_await countStatistics(QStringLiteral("getLikesData"), movieId);
+}
+
+QCoro::Task<qint64> MovieService::countViews(qint64 movieId)
+{
+    co_return co_await countStatistics(QStringLiteral("getViewsData"), movieId);
+}
+
+QCoro::Task<qint64> MovieService::countStatistics(QString endpoint, qint64 movieId)
+{
+    const auto answer = co_await m_client.getText(endpoint);
+    if (!answer.ok())
+        co_return 0;
+    // The text is shared with the worker, not copied. The future is made outside the co_await
+    // expression: GCC 12 mishandles temporaries with captures inside one.
+    QFuture<qint64> counted = QtConcurrent::run(
+        [text = answer.value(), movieId] { return MovieStatistics::count(text, movieId); });
+    co_return co_await counted;
+}
+
 QCoro::Task<> MovieService::addLike(qint64 movieId, qint64 userId)
 {
     const FormFields fields = {{QStringLiteral("rate"), QStringLiteral("5")},
@@ -91,10 +115,10 @@ QCoro::Task<> MovieService::addLike(qint64 movieId, qint64 userId)
 QCoro::Task<> MovieService::addView(qint64 movieId, qint64 userId, qint64 durationSeconds,
                                     const QDateTime &sentAt)
 {
-    const FormFields fields = {
-        {QStringLiteral("duree"), QString::number(durationSeconds)},
-        {QStringLiteral("date"), sentAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-        {QStringLiteral("id_movie"), QString::number(movieId)},
-        {QStringLiteral("id_compte"), QString::number(userId)}};
+    const FormFields fields
+        = {{QStringLiteral("duree"), QString::number(durationSeconds)},
+           {QStringLiteral("date"), sentAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+           {QStringLiteral("id_movie"), QString::number(movieId)},
+           {QStringLiteral("id_compte"), QString::number(userId)}};
     co_await m_client.postForm(QStringLiteral("newView"), fields);
 }

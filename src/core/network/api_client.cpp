@@ -21,8 +21,8 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
         return false;
     const bool httpStatus = (error >= QNetworkReply::ContentAccessDenied
                              && error <= QNetworkReply::UnknownContentError)
-                            || (error >= QNetworkReply::InternalServerError
-                                && error <= QNetworkReply::UnknownServerError);
+        || (error >= QNetworkReply::InternalServerError
+            && error <= QNetworkReply::UnknownServerError);
     return !httpStatus;
 }
 
@@ -31,34 +31,34 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 ApiClient::ApiClient(PrefsService &prefs, QUrl baseUrl)
     : m_prefs(prefs)
     , m_baseUrl(std::move(baseUrl))
-{
-}
+{ }
 
 QUrl ApiClient::defaultBaseUrl()
 {
     return QUrl(ApiConstants::apiBaseUrl());
 }
 
+QByteArrayView ApiClient::cutJson(QByteArrayView text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start] != '{' && text[start] != '[')
+        ++start;
+    if (start == text.size())
+        return {};
+    const qsizetype end = text.lastIndexOf(text[start] == '{' ? '}' : ']');
+    if (end < start)
+        return {};
+    return text.sliced(start, end - start + 1);
+}
+
 QJsonValue ApiClient::extractJson(const QString &text)
 {
-    if (text.isEmpty())
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArrayView json = cutJson(utf8);
+    if (json.isEmpty())
         return QJsonValue::Null;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('{') || text[i] == QLatin1Char('[')) {
-            start = i;
-            break;
-        }
-    }
-    if (start < 0)
-        return QJsonValue::Null;
-    const QChar closing = text[start] == QLatin1Char('{') ? QLatin1Char('}') : QLatin1Char(']');
-    const qsizetype end = text.lastIndexOf(closing);
-    if (end < start)
-        return QJsonValue::Null;
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QStringView(text).mid(start, end - start + 1).toUtf8(), &error);
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError)
         return QJsonValue::Null;
     if (document.isObject())
@@ -77,12 +77,22 @@ QByteArray ApiClient::encodeForm(const FormFields &fields)
     return body;
 }
 
-QCoro::Task<Result<QJsonValue>> ApiClient::get(const QString &endpoint, const FormFields &query)
+QUrl ApiClient::endpointUrl(const QString &endpoint, const FormFields &query) const
 {
     QUrl url = m_baseUrl.resolved(QUrl(endpoint));
     if (!query.empty())
         url.setQuery(QString::fromLatin1(encodeForm(query)), QUrl::StrictMode);
-    co_return co_await send("GET", url, {});
+    return url;
+}
+
+QCoro::Task<Result<QJsonValue>> ApiClient::get(const QString &endpoint, const FormFields &query)
+{
+    co_return co_await send("GET", endpointUrl(endpoint, query), {});
+}
+
+QCoro::Task<Result<QByteArray>> ApiClient::getText(const QString &endpoint, const FormFields &query)
+{
+    co_return co_await sendForText("GET", endpointUrl(endpoint, query), {});
 }
 
 QCoro::Task<Result<QJsonValue>> ApiClient::postForm(const QString &endpoint,
@@ -98,6 +108,14 @@ QCoro::Task<Result<QJsonValue>> ApiClient::deleteResource(const QString &path)
 
 QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url, QByteArray body)
 {
+    const auto text = co_await sendForText(std::move(verb), url, std::move(body));
+    if (!text.ok())
+        co_return text.failure();
+    co_return extractJson(QString::fromUtf8(text.value()));
+}
+
+QCoro::Task<Result<QByteArray>> ApiClient::sendForText(QByteArray verb, QUrl url, QByteArray body)
+{
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -111,10 +129,9 @@ QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url
         request.setRawHeader("Authorization", "Bearer " + token.value()->toUtf8());
 
     std::unique_ptr<QNetworkReply> reply(
-        verb == "GET" ? m_client.get(request)
-                      : m_client.sendCustomRequest(request, verb, body));
+        verb == "GET" ? m_client.get(request) : m_client.sendCustomRequest(request, verb, body));
     co_await reply.get();
     if (isTransportFailure(reply->error()))
-        co_return Failure{reply->errorString()};
-    co_return extractJson(QString::fromUtf8(reply->readAll()));
+        co_return Failure {reply->errorString()};
+    co_return reply->readAll();
 }

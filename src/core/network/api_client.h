@@ -29,6 +29,8 @@ public:
     [[nodiscard]] static QUrl defaultBaseUrl();
 
     QCoro::Task<Result<QJsonValue>> get(const QString &endpoint, const FormFields &query = {});
+    // The answer's text as it came, for answers too large to be made into a document here.
+    QCoro::Task<Result<QByteArray>> getText(const QString &endpoint, const FormFields &query = {});
     QCoro::Task<Result<QJsonValue>> postForm(const QString &endpoint, const FormFields &fields);
     // DELETE of the endpoint followed by further path segments ("deleteAccount/7").
     QCoro::Task<Result<QJsonValue>> deleteResource(const QString &path);
@@ -36,6 +38,9 @@ public:
     // The answer hook: the JSON value found between the first "{" or "[" and the last matching
     // closing character, or null.
     [[nodiscard]] static QJsonValue extractJson(const QString &text);
+    // Where that JSON lies in the text: from the first "{" or "[" to the last matching closing
+    // character; empty when there is none.
+    [[nodiscard]] static QByteArrayView cutJson(QByteArrayView text);
 
     // URL-encoded "name=value&..." in UTF-8, with every reserved character escaped.
     [[nodiscard]] static QByteArray encodeForm(const FormFields &fields);
@@ -46,7 +51,9 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:
+    [[nodiscard]] QUrl endpointUrl(const QString &endpoint, const FormFields &query) const;
     QCoro::Task<Result<QJsonValue>> send(QByteArray verb, const QUrl &url, QByteArray body);
+    QCoro::Task<Result<QByteArray>> sendForText(QByteArray verb, QUrl url, QByteArray body);
 
     PrefsService &m_prefs;
     QUrl m_baseUrl;
