@@ -2,6 +2,7 @@
 
 #include "auth_provider.h"
 #include "router.h"
+#include "snackbar.h"
 
 #include <QQmlEngine>
 
@@ -17,6 +18,7 @@ AppContext::AppContext(Options options, QObject *parent)
     , m_api(m_prefs, m_options.apiBaseUrl)
     , m_rentals(m_preferences, m_options.dataDir, m_options.clock)
     , m_router(new Router(this))
+    , m_snackbar(new Snackbar(this))
 {
     Q_ASSERT(!s_instance);
     s_instance = this;

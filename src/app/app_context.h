@@ -17,6 +17,7 @@
 #include <memory>
 
 class Router;
+class Snackbar;
 class QQmlEngine;
 class QJSEngine;
 
@@ -59,6 +60,7 @@ public:
     [[nodiscard]] ApiClient &api() { return m_api; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
     [[nodiscard]] Router *router() { return m_router; }
+    [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
     [[nodiscard]] SubscriptionService &subscriptionService() { return m_subscriptionService; }
@@ -85,14 +87,15 @@ private:
     ApiClient m_api;
     RentalDownloadService m_rentals;
     Router *m_router = nullptr;
-    MovieService m_movieService {m_api};
-    AuthService m_authService {m_api};
-    SubscriptionService m_subscriptionService {m_api};
+    Snackbar *m_snackbar = nullptr;
+    MovieService m_movieService{m_api};
+    AuthService m_authService{m_api};
+    SubscriptionService m_subscriptionService{m_api};
     AsyncProvider *m_amountsProvider = SubscriptionProviders::amounts(m_subscriptionService, this);
-    ProviderFamily *m_currentPlanProvider
-        = SubscriptionProviders::currentPlan(m_subscriptionService, this);
-    ProviderFamily *m_subscriptionHistoryProvider
-        = SubscriptionProviders::history(m_subscriptionService, this);
+    ProviderFamily *m_currentPlanProvider =
+        SubscriptionProviders::currentPlan(m_subscriptionService, this);
+    ProviderFamily *m_subscriptionHistoryProvider =
+        SubscriptionProviders::history(m_subscriptionService, this);
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
 };

@@ -6,8 +6,7 @@ Account::Account(QString username, QString contact, QString email)
     : m_username(std::move(username))
     , m_contact(std::move(contact))
     , m_email(std::move(email))
-{
-}
+{ }
 
 std::optional<Account> Account::fromJson(const QJsonObject &json)
 {

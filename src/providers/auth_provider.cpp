@@ -84,7 +84,10 @@ QCoro::Task<bool> AuthNotifier::openSession(Result<qint64> userId, bool withProf
         co_return false;
     }
     // The service takes the user's id, in decimal, as the session's bearer token.
+    QPointer<AuthNotifier> self(this);
     const Status saved = co_await m_prefs.saveSession(QString::number(userId.value()), userId.value());
+    if (!self)
+        co_return false;
     if (!saved.ok()) {
         setState(m_state.copyWith({.error = saved.failure().textForm(), .isLoading = false}));
         co_return false;
@@ -100,10 +103,12 @@ QCoro::Task<Status> AuthNotifier::logout()
     QPointer<AuthNotifier> self(this);
     if (m_state.userId())
         co_await m_service.logout(*m_state.userId());
+    // The holder goes with the application context, and the stored session with it.
+    if (!self)
+        co_return success();
+    // A store that cannot be cleared leaves the session as it was: the caller reports it.
     const Status cleared = co_await m_prefs.clearSession();
-    if (!cleared.ok())
-        co_return cleared;
-    if (self)
+    if (self && cleared.ok())
         setState(AuthState());
-    co_return success();
+    co_return cleared;
 }

@@ -15,30 +15,29 @@ Result<qint64> readUserId(const Result<QJsonValue> &answer, const QString &fallb
     if (!answer.ok())
         return answer.failure();
     if (!answer.value().isObject())
-        return Failure{fallback};
+        return Failure {fallback};
     const QJsonObject object = answer.value().toObject();
     if (object.contains(QLatin1String("message"))) {
-        const auto id =
-            JsonRead::parseWholeNumber(JsonRead::textForm(object.value(QLatin1String("message"))));
+        const auto id = JsonRead::parseWholeNumber(
+            JsonRead::textForm(object.value(QLatin1String("message"))));
         if (id && *id > 0)
             return *id;
     }
     if (object.contains(QLatin1String("error")))
-        return Failure{JsonRead::textForm(object.value(QLatin1String("error")))};
-    return Failure{fallback};
+        return Failure {JsonRead::textForm(object.value(QLatin1String("error")))};
+    return Failure {fallback};
 }
 
 } // namespace
 
 AuthService::AuthService(ApiClient &client)
     : m_client(client)
-{
-}
+{ }
 
 QCoro::Task<Result<qint64>> AuthService::login(QString username, QString password)
 {
-    const FormFields fields = {{QStringLiteral("username"), username},
-                               {QStringLiteral("password"), password}};
+    const FormFields fields
+        = {{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
     const auto answer = co_await m_client.postForm(QStringLiteral("connectUser"), fields);
     co_return readUserId(answer, QStringLiteral("Identifiants invalides"));
 }
@@ -56,13 +55,14 @@ QCoro::Task<Result<qint64>> AuthService::registerAccount(QString contact, QStrin
 
 QCoro::Task<Status> AuthService::forgotPassword(QString username, QString email)
 {
-    const FormFields fields = {{QStringLiteral("username"), username},
-                               {QStringLiteral("email"), email}};
+    const FormFields fields
+        = {{QStringLiteral("username"), username}, {QStringLiteral("email"), email}};
     const auto answer = co_await m_client.postForm(QStringLiteral("getForgotPassword"), fields);
     if (!answer.ok())
         co_return answer.failure();
     if (answer.value().isObject() && answer.value().toObject().contains(QLatin1String("error")))
-        co_return Failure{JsonRead::textForm(answer.value().toObject().value(QLatin1String("error")))};
+        co_return Failure {
+            JsonRead::textForm(answer.value().toObject().value(QLatin1String("error")))};
     co_return success();
 }
 
@@ -74,10 +74,10 @@ QCoro::Task<Result<Account>> AuthService::getAccountData(qint64 userId)
         co_return answer.failure();
     const QJsonArray list = answer.value().toArray();
     if (!answer.value().isArray() || list.isEmpty())
-        co_return Failure{QStringLiteral("Compte introuvable")};
+        co_return Failure {QStringLiteral("Compte introuvable")};
     const auto account = Account::fromJson(list.first().toObject());
     if (!account)
-        co_return Failure{QStringLiteral("Compte introuvable")};
+        co_return Failure {QStringLiteral("Compte introuvable")};
     co_return *account;
 }
 
@@ -92,8 +92,8 @@ QCoro::Task<Status> AuthService::logout(qint64 userId)
 
 QCoro::Task<Status> AuthService::deleteAccount(qint64 userId)
 {
-    const auto answer =
-        co_await m_client.deleteResource(QStringLiteral("deleteAccount/") + QString::number(userId));
+    const auto answer = co_await m_client.deleteResource(QStringLiteral("deleteAccount/")
+                                                         + QString::number(userId));
     if (!answer.ok())
         co_return answer.failure();
     co_return success();
