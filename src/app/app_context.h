@@ -11,6 +11,8 @@
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
+#include "subscription_provider.h"
+#include "subscription_service.h"
 
 #include <QObject>
 #include <QUrl>
@@ -54,6 +56,10 @@ class AppContext : public QObject
     Q_PROPERTY(AsyncProvider *subscriptionMoviesProvider READ subscriptionMoviesProvider CONSTANT)
     Q_PROPERTY(ProviderFamily *rentedMoviesProvider READ rentedMoviesProvider CONSTANT)
     Q_PROPERTY(DownloadManager *downloads READ downloads CONSTANT)
+    Q_PROPERTY(AsyncProvider *amountsProvider READ amountsProvider CONSTANT)
+    Q_PROPERTY(ProviderFamily *currentPlanProvider READ currentPlanProvider CONSTANT)
+    Q_PROPERTY(
+        ProviderFamily *subscriptionHistoryProvider READ subscriptionHistoryProvider CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -76,6 +82,13 @@ public:
     [[nodiscard]] const QString &imageCacheDir() const { return m_options.imageCacheDir; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
+    [[nodiscard]] SubscriptionService &subscriptionService() { return m_subscriptionService; }
+    [[nodiscard]] AsyncProvider *amountsProvider() const { return m_amountsProvider; }
+    [[nodiscard]] ProviderFamily *currentPlanProvider() const { return m_currentPlanProvider; }
+    [[nodiscard]] ProviderFamily *subscriptionHistoryProvider() const
+    {
+        return m_subscriptionHistoryProvider;
+    }
     // The session holder, made (and its restore started) the first time something reads it.
     [[nodiscard]] AuthNotifier *auth();
 
@@ -109,6 +122,14 @@ private:
     Snackbar *m_snackbar = nullptr;
     MovieService m_movieService {m_api};
     AuthService m_authService {m_api};
+    MovieService m_movieService{m_api};
+    AuthService m_authService{m_api};
+    SubscriptionService m_subscriptionService{m_api};
+    AsyncProvider *m_amountsProvider = SubscriptionProviders::amounts(m_subscriptionService, this);
+    ProviderFamily *m_currentPlanProvider =
+        SubscriptionProviders::currentPlan(m_subscriptionService, this);
+    ProviderFamily *m_subscriptionHistoryProvider =
+        SubscriptionProviders::history(m_subscriptionService, this);
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
     // Declared after the services they call, so that they go first.
