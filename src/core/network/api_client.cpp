@@ -59,20 +59,6 @@ QByteArrayView ApiClient::cutJson(QByteArrayView text)
 
 QJsonValue ApiClient::extractJson(const QString &text)
 {
-{
-    qsizetype start = 0;
-    while (start < text.size() && text[start] != '{' && text[start] != '[')
-        ++start;
-    if (start == text.size())
-        return {};
-    const qsizetype end = text.lastIndexOf(text[start] == '{' ? '}' : ']');
-    if (end < start)
-        return {};
-    return text.sliced(start, end - start + 1);
-}
-
-QJsonValue ApiClient::extractJson(const QString &text)
-{
     const QByteArray utf8 = text.toUtf8();
     const QByteArrayView json = cutJson(utf8);
     if (json.isEmpty())
@@ -98,7 +84,6 @@ QByteArray ApiClient::encodeForm(const FormFields &fields)
 }
 
 QUrl ApiClient::getUrl(const QString &endpoint, const FormFields &query) const
-QUrl ApiClient::endpointUrl(const QString &endpoint, const FormFields &query) const
 {
     QUrl url = m_baseUrl.resolved(QUrl(endpoint));
     if (!query.empty())
@@ -118,12 +103,6 @@ QCoro::Task<Result<QByteArray>> ApiClient::getJsonText(const QString &endpoint,
     if (!body.ok())
         co_return body.failure();
     co_return cutJson(body.value()).toByteArray();
-    co_return co_await send("GET", endpointUrl(endpoint, query), {});
-}
-
-QCoro::Task<Result<QByteArray>> ApiClient::getText(const QString &endpoint, const FormFields &query)
-{
-    co_return co_await sendForText("GET", endpointUrl(endpoint, query), {});
 }
 
 QCoro::Task<Result<QJsonValue>> ApiClient::postForm(const QString &endpoint,
@@ -146,13 +125,6 @@ QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url
 }
 
 QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url, QByteArray body)
-    const auto text = co_await sendForText(std::move(verb), url, std::move(body));
-    if (!text.ok())
-        co_return text.failure();
-    co_return extractJson(QString::fromUtf8(text.value()));
-}
-
-QCoro::Task<Result<QByteArray>> ApiClient::sendForText(QByteArray verb, QUrl url, QByteArray body)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));

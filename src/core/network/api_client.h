@@ -33,8 +33,6 @@ public:
     // for records read with JsonReader, which keeps numbers as the service wrote them.
     QCoro::Task<Result<QByteArray>> getJsonText(const QString &endpoint,
                                                 const FormFields &query = {});
-    // The answer's text as it came, for answers too large to be made into a document here.
-    QCoro::Task<Result<QByteArray>> getText(const QString &endpoint, const FormFields &query = {});
     QCoro::Task<Result<QJsonValue>> postForm(const QString &endpoint, const FormFields &fields);
     // DELETE of the endpoint followed by further path segments ("deleteAccount/7").
     QCoro::Task<Result<QJsonValue>> deleteResource(const QString &path);
@@ -43,8 +41,6 @@ public:
     // closing character, or null.
     [[nodiscard]] static QJsonValue extractJson(const QString &text);
     // That JSON text itself, as a view into `text` (empty when there is none).
-    // Where that JSON lies in the text: from the first "{" or "[" to the last matching closing
-    // character; empty when there is none.
     [[nodiscard]] static QByteArrayView cutJson(QByteArrayView text);
 
     // URL-encoded "name=value&..." in UTF-8, with every reserved character escaped.
@@ -60,9 +56,6 @@ private:
     QCoro::Task<Result<QJsonValue>> send(QByteArray verb, const QUrl &url, QByteArray body);
     // The answer's body as received.
     QCoro::Task<Result<QByteArray>> sendForBody(QByteArray verb, QUrl url, QByteArray body);
-    [[nodiscard]] QUrl endpointUrl(const QString &endpoint, const FormFields &query) const;
-    QCoro::Task<Result<QJsonValue>> send(QByteArray verb, const QUrl &url, QByteArray body);
-    QCoro::Task<Result<QByteArray>> sendForText(QByteArray verb, QUrl url, QByteArray body);
 
     PrefsService &m_prefs;
     QUrl m_baseUrl;
