@@ -120,8 +120,6 @@ private:
     DownloadManager m_downloads;
     Router *m_router = nullptr;
     Snackbar *m_snackbar = nullptr;
-    MovieService m_movieService {m_api};
-    AuthService m_authService {m_api};
     MovieService m_movieService{m_api};
     AuthService m_authService{m_api};
     SubscriptionService m_subscriptionService{m_api};
