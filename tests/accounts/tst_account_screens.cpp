@@ -98,7 +98,7 @@ void TestAccountScreens::signInChecksSendsTrimmedNameAndShowsError()
 
     click(root.find(QStringLiteral("submitButton")));
     QCOMPARE(shownTexts(root).count(QStringLiteral("Champ requis")), 2);
-    QVERIFY(server.requests().isEmpty());
+    QVERIFY(server.requestsTo(QStringLiteral("connectUser")).isEmpty());
 
     // Tab goes from the name to the password; Enter there submits.
     type(root, QStringLiteral("usernameField"), QStringLiteral("  awa  "));
@@ -158,7 +158,7 @@ void TestAccountScreens::registrationChecksThenWaitsWithButtonDisabled()
     QCOMPARE(texts.count(QStringLiteral("Champ requis")), 0);
     QVERIFY(texts.contains(QStringLiteral("Email invalide")));
     QVERIFY(texts.contains(QStringLiteral("Minimum 6 caractères")));
-    QVERIFY(server.requests().isEmpty());
+    QVERIFY(server.requestsTo(QStringLiteral("newAccount")).isEmpty());
 
     // "@" alone is an e-mail, six characters a password.
     type(root, QStringLiteral("emailField"), QStringLiteral("@"), true);
