@@ -5,10 +5,14 @@
 #include "auth_service.h"
 #include "movie_service.h"
 #include "movies_provider.h"
+#include "download_manager.h"
+#include "hls_quality_service.h"
 #include "network_image_provider.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
+#include "subscription_provider.h"
+#include "subscription_service.h"
 
 #include <QObject>
 #include <QUrl>
@@ -30,6 +34,10 @@ struct AppContextOptions
     QString imageCacheDir = NetworkImageProvider::defaultDiskCacheDir();
     PrefsService::TokenVault tokenVault = PrefsService::TokenVault::PreferenceFile;
     RentalDownloadService::Clock clock = &QDateTime::currentDateTime;
+    // The user's documents folder, where the downloads screen looks.
+    QString documentsDir = defaultDocumentsDir();
+
+    [[nodiscard]] static QString defaultDocumentsDir();
 };
 
 // The one registry of the process: the preference store, the shared service client, the services,
@@ -47,6 +55,11 @@ class AppContext : public QObject
     Q_PROPERTY(AsyncProvider *rentalMoviesProvider READ rentalMoviesProvider CONSTANT)
     Q_PROPERTY(AsyncProvider *subscriptionMoviesProvider READ subscriptionMoviesProvider CONSTANT)
     Q_PROPERTY(ProviderFamily *rentedMoviesProvider READ rentedMoviesProvider CONSTANT)
+    Q_PROPERTY(DownloadManager *downloads READ downloads CONSTANT)
+    Q_PROPERTY(AsyncProvider *amountsProvider READ amountsProvider CONSTANT)
+    Q_PROPERTY(ProviderFamily *currentPlanProvider READ currentPlanProvider CONSTANT)
+    Q_PROPERTY(
+        ProviderFamily *subscriptionHistoryProvider READ subscriptionHistoryProvider CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -60,13 +73,22 @@ public:
     [[nodiscard]] PreferenceStore &preferences() { return m_preferences; }
     [[nodiscard]] PrefsService &prefs() { return m_prefs; }
     [[nodiscard]] ApiClient &api() { return m_api; }
+    [[nodiscard]] HlsQualityService &qualities() { return m_qualities; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
+    [[nodiscard]] DownloadManager *downloads() { return &m_downloads; }
     [[nodiscard]] Router *router() { return m_router; }
+    [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
     // Where the network image provider keeps downloaded pictures.
     [[nodiscard]] const QString &imageCacheDir() const { return m_options.imageCacheDir; }
-    [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
+    [[nodiscard]] SubscriptionService &subscriptionService() { return m_subscriptionService; }
+    [[nodiscard]] AsyncProvider *amountsProvider() const { return m_amountsProvider; }
+    [[nodiscard]] ProviderFamily *currentPlanProvider() const { return m_currentPlanProvider; }
+    [[nodiscard]] ProviderFamily *subscriptionHistoryProvider() const
+    {
+        return m_subscriptionHistoryProvider;
+    }
     // The session holder, made (and its restore started) the first time something reads it.
     [[nodiscard]] AuthNotifier *auth();
 
@@ -79,6 +101,7 @@ public:
         return &m_subscriptionMoviesProvider;
     }
     [[nodiscard]] ProviderFamily *rentedMoviesProvider() { return &m_rentedMoviesProvider; }
+    [[nodiscard]] const QString &documentsDir() const { return m_options.documentsDir; }
 
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
@@ -92,11 +115,19 @@ private:
     PreferenceStore m_preferences;
     PrefsService m_prefs;
     ApiClient m_api;
+    HlsQualityService m_qualities;
     RentalDownloadService m_rentals;
+    DownloadManager m_downloads;
     Router *m_router = nullptr;
     Snackbar *m_snackbar = nullptr;
-    MovieService m_movieService {m_api};
-    AuthService m_authService {m_api};
+    MovieService m_movieService{m_api};
+    AuthService m_authService{m_api};
+    SubscriptionService m_subscriptionService{m_api};
+    AsyncProvider *m_amountsProvider = SubscriptionProviders::amounts(m_subscriptionService, this);
+    ProviderFamily *m_currentPlanProvider =
+        SubscriptionProviders::currentPlan(m_subscriptionService, this);
+    ProviderFamily *m_subscriptionHistoryProvider =
+        SubscriptionProviders::history(m_subscriptionService, this);
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
     // Declared after the services they call, so that they go first.
