@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "fake_http_server.h"
 #include "movie_service.h"
 #include "test_support.h"
@@ -86,7 +87,7 @@ private Q_SLOTS:
                            drop ? FakeHttpServer::Answer::dropped()
                                 : FakeHttpServer::Answer {body});
 
-        const auto result = TestSupport::await(service().getAllMovies());
+        const auto result = TestSupport::awaitTask(service().getAllMovies());
 
         QCOMPARE(result.ok(), failure.isEmpty());
         if (result.ok())
@@ -135,13 +136,13 @@ private Q_SLOTS:
 
         QList<Movie> movies;
         if (call == QLatin1String("getFreeMovies"))
-            movies = TestSupport::await(service().getFreeMovies());
+            movies = TestSupport::awaitTask(service().getFreeMovies());
         else if (call == QLatin1String("getMoviesForRental"))
-            movies = TestSupport::await(service().getRentalMovies());
+            movies = TestSupport::awaitTask(service().getRentalMovies());
         else if (call == QLatin1String("getMoviesForSubscription"))
-            movies = TestSupport::await(service().getSubscriptionMovies());
+            movies = TestSupport::awaitTask(service().getSubscriptionMovies());
         else
-            movies = TestSupport::await(service().getRentedMoviesByUser(7));
+            movies = TestSupport::awaitTask(service().getRentedMoviesByUser(7));
 
         QCOMPARE(::titles(movies), titles);
         QCOMPARE(m_server.requests().constLast().path(), FakeHttpServer::apiPath(call));
@@ -151,7 +152,7 @@ private Q_SLOTS:
     {
         const QString endpoint = QStringLiteral("getMoviesForRental");
         m_server.setAnswer(FakeHttpServer::apiPath(endpoint), FakeHttpServer::Answer::dropped());
-        QVERIFY(TestSupport::await(service().getRentalMovies()).isEmpty());
+        QVERIFY(TestSupport::awaitTask(service().getRentalMovies()).isEmpty());
     }
 
     void rentedMoviesAskForTheUser()
@@ -159,7 +160,7 @@ private Q_SLOTS:
         const QString path = FakeHttpServer::apiPath(QStringLiteral("getRentedMoviesByUser"));
         m_server.setApiAnswer(QStringLiteral("getRentedMoviesByUser"), twoFilms);
 
-        QCOMPARE(TestSupport::await(service().getRentedMoviesByUser(7)).size(), 2);
+        QCOMPARE(TestSupport::awaitTask(service().getRentedMoviesByUser(7)).size(), 2);
 
         const QUrl request = m_server.requests().constLast();
         QCOMPARE(request.path(), path);
