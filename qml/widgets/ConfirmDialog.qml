@@ -1,57 +1,73 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvano
 
-// A modal yes-or-no question on the surface colour: a grey "Annuler" and a filled confirmation
-// button. Only the confirmation answers yes; closing the dialog any other way is a no.
+// A question on the surface colour with "Annuler" and one action. The action closes the dialog
+// first, then runs.
 Dialog {
     id: dialog
 
     property string message
-    property string confirmText: "Supprimer"
-    property color confirmFill: AppTheme.alert
+    property string confirmText
+    // The action destroys something: its button is alert red.
+    property bool destructive: false
 
-    signal confirmed()
+    signal confirmed
 
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(parent.width - 48, 420)
+    width: Math.min(parent ? parent.width - 48 : 400, 400)
     modal: true
-    Material.background: AppTheme.surface
-    Material.foreground: AppTheme.onDark
-    onAccepted: confirmed()
+    focus: true
+    padding: 24
+    topPadding: 8
 
-    ThemedText {
-        width: parent.width
+    background: Rectangle {
+        color: AppTheme.surface
+        radius: 28
+    }
+
+    header: ThemedText {
+        topPadding: 24
+        leftPadding: 24
+        rightPadding: 24
+        textStyle: AppTheme.headlineMedium
+        text: dialog.title
+        Accessible.role: Accessible.Heading
+    }
+
+    contentItem: ThemedText {
         textStyle: AppTheme.bodyMedium
         text: dialog.message
     }
 
-    footer: Item {
-        implicitHeight: buttons.implicitHeight + 24
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            Button {
-                objectName: "confirmCancelButton"
-                flat: true
-                text: "Annuler"
-                font.capitalization: Font.MixedCase
-                Material.foreground: AppTheme.grey
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                onClicked: dialog.reject()
+    footer: Row {
+        layoutDirection: Qt.RightToLeft
+        rightPadding: 24
+        bottomPadding: 20
+        spacing: 8
+
+        FilledButton {
+            id: confirmButton
+            objectName: "dialogConfirm"
+            text: dialog.confirmText
+            background: Rectangle {
+                implicitHeight: 48
+                radius: AppTheme.buttonRadius
+                color: dialog.destructive ? AppTheme.alert : AppTheme.primary
+                border.width: confirmButton.visualFocus ? 2 : 0
+                border.color: AppTheme.onDark
             }
-            FilledButton {
-                objectName: "confirmAcceptButton"
-                text: dialog.confirmText
-                fill: dialog.confirmFill
-                onClicked: dialog.accept()
+            onClicked: {
+                dialog.close()
+                dialog.confirmed()
             }
+        }
+        TextButton {
+            objectName: "dialogCancel"
+            text: "Annuler"
+            textColor: AppTheme.grey
+            onClicked: dialog.close()
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "app_context.h"
 
+#include "auth_provider.h"
 #include "router.h"
+#include "snackbar.h"
 
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@ AppContext::AppContext(Options options, QObject *parent)
     , m_rentals(m_preferences, m_qualities, m_options.dataDir, m_options.clock)
     , m_downloads(m_rentals)
     , m_router(new Router(this))
+    , m_snackbar(new Snackbar(this))
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
@@ -50,4 +53,13 @@ void AppContext::markStarted()
         return;
     m_started = true;
     Q_EMIT startedChanged();
+}
+
+AuthNotifier *AppContext::auth()
+{
+    if (!m_auth) {
+        m_auth = new AuthNotifier(m_authService, m_prefs, this);
+        QQmlEngine::setObjectOwnership(m_auth, QQmlEngine::CppOwnership);
+    }
+    return m_auth;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "api_client.h"
+#include "auth_provider.h"
+#include "auth_service.h"
 #include "download_manager.h"
 #include "hls_quality_service.h"
+#include "movie_service.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -14,6 +17,7 @@
 #include <memory>
 
 class Router;
+class Snackbar;
 class QQmlEngine;
 class QJSEngine;
 
@@ -41,6 +45,7 @@ class AppContext : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(DownloadManager *downloads READ downloads CONSTANT)
+    Q_PROPERTY(AuthNotifier *auth READ auth CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -59,6 +64,11 @@ public:
     [[nodiscard]] DownloadManager *downloads() { return &m_downloads; }
     [[nodiscard]] Router *router() { return m_router; }
     [[nodiscard]] const QString &documentsDir() const { return m_options.documentsDir; }
+    [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
+    [[nodiscard]] MovieService &movieService() { return m_movieService; }
+    [[nodiscard]] AuthService &authService() { return m_authService; }
+    // The session holder, made (and its restore started) the first time something reads it.
+    [[nodiscard]] AuthNotifier *auth();
 
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
@@ -76,5 +86,9 @@ private:
     RentalDownloadService m_rentals;
     DownloadManager m_downloads;
     Router *m_router = nullptr;
+    Snackbar *m_snackbar = nullptr;
+    MovieService m_movieService{m_api};
+    AuthService m_authService{m_api};
+    AuthNotifier *m_auth = nullptr;
     bool m_started = false;
 };

@@ -19,8 +19,7 @@ Movie::Movie(qint64 id, QString title, QString type, QString saison, QString epi
     , m_annonce(std::move(annonce))
     , m_image(std::move(image))
     , m_valid(true)
-{
-}
+{ }
 
 std::optional<Movie> Movie::fromJson(const QJsonObject &json)
 {

@@ -122,19 +122,19 @@ void TestDownloadsScreen::deletesOnlyOnConfirmationAndRefreshes()
     };
 
     askToDelete(1);
-    TestSupport::click(window.find("confirmCancelButton"));
+    TestSupport::click(window.find("dialogCancel"));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QVERIFY(QFile::exists(screen->folder() + "/Yeelen.mkv"));
 
     askToDelete(1);
-    TestSupport::click(window.find("confirmAcceptButton"));
+    TestSupport::click(window.find("dialogConfirm"));
     QTRY_COMPARE(TestSupport::findAll(window.window()->contentItem(), "downloadCard").size(), 1);
     QVERIFY(!QFile::exists(screen->folder() + "/Yeelen.mkv"));
     QVERIFY(QFile::exists(screen->folder() + "/Sarraounia_1986.mp4"));
     QTRY_VERIFY(!dialog->property("visible").toBool());
 
     askToDelete(0);
-    TestSupport::click(window.find("confirmAcceptButton"));
+    TestSupport::click(window.find("dialogConfirm"));
     QVERIFY(window.waitFor("emptyState"));
     const QStringList empty = TestSupport::visibleTexts(window.window()->contentItem());
     QVERIFY(empty.contains("Aucun téléchargement"));

@@ -2,7 +2,9 @@
 
 #include "app_context.h"
 
+#include <QGuiApplication>
 #include <QPointF>
+#include <QTest>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -54,3 +56,22 @@ void click(QQuickItem *item);
 QStringList visibleTexts(QQuickItem *root);
 
 } // namespace TestSupport
+
+namespace TestSupport {
+// What main() does before and right after the application object exists: OpenGL for Qt Quick
+// when a display is there, the web engine, LC_NUMERIC for libmpv.
+void prepareApplication();
+void afterApplication();
+} // namespace TestSupport
+
+// QTEST_MAIN for tests that show windows with video or web views.
+#define ZELVANO_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        TestSupport::prepareApplication();                                                         \
+        QGuiApplication app(argc, argv);                                                           \
+        TestSupport::afterApplication();                                                           \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

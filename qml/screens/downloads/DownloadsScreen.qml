@@ -139,6 +139,8 @@ ScreenPage {
         objectName: "deleteDialog"
         title: "Supprimer le fichier"
         message: "Voulez-vous supprimer ce téléchargement ?"
+        confirmText: "Supprimer"
+        destructive: true
         onConfirmed: controller.deleteFile(path)
     }
 }

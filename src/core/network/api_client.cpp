@@ -21,8 +21,8 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
         return false;
     const bool httpStatus = (error >= QNetworkReply::ContentAccessDenied
                              && error <= QNetworkReply::UnknownContentError)
-                            || (error >= QNetworkReply::InternalServerError
-                                && error <= QNetworkReply::UnknownServerError);
+        || (error >= QNetworkReply::InternalServerError
+            && error <= QNetworkReply::UnknownServerError);
     return !httpStatus;
 }
 
@@ -31,8 +31,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 ApiClient::ApiClient(PrefsService &prefs, QUrl baseUrl)
     : m_prefs(prefs)
     , m_baseUrl(std::move(baseUrl))
-{
-}
+{ }
 
 QUrl ApiClient::defaultBaseUrl()
 {
@@ -56,9 +55,9 @@ QJsonValue ApiClient::extractJson(const QString &text)
     const qsizetype end = text.lastIndexOf(closing);
     if (end < start)
         return QJsonValue::Null;
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QStringView(text).mid(start, end - start + 1).toUtf8(), &error);
+    QJsonParseError error {};
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QStringView(text).mid(start, end - start + 1).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return QJsonValue::Null;
     if (document.isObject())
@@ -111,10 +110,9 @@ QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url
         request.setRawHeader("Authorization", "Bearer " + token.value()->toUtf8());
 
     std::unique_ptr<QNetworkReply> reply(
-        verb == "GET" ? m_client.get(request)
-                      : m_client.sendCustomRequest(request, verb, body));
+        verb == "GET" ? m_client.get(request) : m_client.sendCustomRequest(request, verb, body));
     co_await reply.get();
     if (isTransportFailure(reply->error()))
-        co_return Failure{reply->errorString()};
+        co_return Failure {reply->errorString()};
     co_return extractJson(QString::fromUtf8(reply->readAll()));
 }

@@ -44,8 +44,7 @@ Failure cannotWrite(const QString &path)
 DownloadedRental::DownloadedRental(QDateTime expiresAt, QString playlistPath)
     : m_expiresAt(std::move(expiresAt))
     , m_playlistPath(std::move(playlistPath))
-{
-}
+{ }
 
 std::chrono::milliseconds DownloadedRental::remaining(const QDateTime &now) const
 {
@@ -58,8 +57,7 @@ RentalDownloadService::RentalDownloadService(PreferenceStore &store, HlsQualityS
     , m_qualities(qualities)
     , m_dataDir(std::move(dataDir))
     , m_clock(std::move(clock))
-{
-}
+{ }
 
 QString RentalDownloadService::defaultDataDir()
 {
@@ -85,12 +83,15 @@ QString RentalDownloadService::movieDir(qint64 movieId)
 
 std::optional<DownloadedRental> RentalDownloadService::getRental(qint64 movieId)
 {
+    // Looking a copy up makes its folder, so a later download finds it ready.
+    const QString dir = movieDir(movieId);
     const auto completedAt = m_store.readInt(completionKey(movieId));
     if (!completedAt.ok() || !completedAt.value())
         return std::nullopt;
-    const QDateTime expiresAt =
-        QDateTime::fromMSecsSinceEpoch(*completedAt.value()).addSecs(lifetimeSeconds).toLocalTime();
-    return DownloadedRental(expiresAt, movieDir(movieId) + QStringLiteral("/playlist.m3u8"));
+    const QDateTime expiresAt = QDateTime::fromMSecsSinceEpoch(*completedAt.value())
+                                    .addSecs(lifetimeSeconds)
+                                    .toLocalTime();
+    return DownloadedRental(expiresAt, dir + QStringLiteral("/playlist.m3u8"));
 }
 
 bool RentalDownloadService::isAvailable(qint64 movieId)
