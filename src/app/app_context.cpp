@@ -24,6 +24,11 @@ AppContext::AppContext(Options options, QObject *parent)
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
+    const std::initializer_list<QObject *> providers
+        = {&m_allMoviesProvider, &m_freeMoviesProvider, &m_rentalMoviesProvider,
+           &m_subscriptionMoviesProvider, &m_rentedMoviesProvider};
+    for (QObject *provider : providers)
+        QQmlEngine::setObjectOwnership(provider, QQmlEngine::CppOwnership);
 }
 
 QString AppContextOptions::defaultDocumentsDir()

@@ -6,6 +6,7 @@
 #include "download_manager.h"
 #include "hls_quality_service.h"
 #include "movie_service.h"
+#include "movies_provider.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -46,6 +47,11 @@ class AppContext : public QObject
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(DownloadManager *downloads READ downloads CONSTANT)
     Q_PROPERTY(AuthNotifier *auth READ auth CONSTANT)
+    Q_PROPERTY(AsyncProvider *allMoviesProvider READ allMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *freeMoviesProvider READ freeMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *rentalMoviesProvider READ rentalMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *subscriptionMoviesProvider READ subscriptionMoviesProvider CONSTANT)
+    Q_PROPERTY(ProviderFamily *rentedMoviesProvider READ rentedMoviesProvider CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -70,6 +76,16 @@ public:
     // The session holder, made (and its restore started) the first time something reads it.
     [[nodiscard]] AuthNotifier *auth();
 
+    // The catalogue's lists (see MoviesProvider); the rented films are keyed by user id.
+    [[nodiscard]] AsyncProvider *allMoviesProvider() { return &m_allMoviesProvider; }
+    [[nodiscard]] AsyncProvider *freeMoviesProvider() { return &m_freeMoviesProvider; }
+    [[nodiscard]] AsyncProvider *rentalMoviesProvider() { return &m_rentalMoviesProvider; }
+    [[nodiscard]] AsyncProvider *subscriptionMoviesProvider()
+    {
+        return &m_subscriptionMoviesProvider;
+    }
+    [[nodiscard]] ProviderFamily *rentedMoviesProvider() { return &m_rentedMoviesProvider; }
+
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
     void markStarted();
@@ -87,8 +103,14 @@ private:
     DownloadManager m_downloads;
     Router *m_router = nullptr;
     Snackbar *m_snackbar = nullptr;
-    MovieService m_movieService{m_api};
-    AuthService m_authService{m_api};
+    MovieService m_movieService {m_api};
+    AuthService m_authService {m_api};
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
+    // Declared after the services they call, so that they go first.
+    AsyncProvider m_allMoviesProvider {MoviesProvider::allMovies(m_movieService)};
+    AsyncProvider m_freeMoviesProvider {MoviesProvider::freeMovies(m_movieService)};
+    AsyncProvider m_rentalMoviesProvider {MoviesProvider::rentalMovies(m_movieService)};
+    AsyncProvider m_subscriptionMoviesProvider {MoviesProvider::subscriptionMovies(m_movieService)};
+    ProviderFamily m_rentedMoviesProvider {MoviesProvider::rentedMovies(m_movieService)};
 };

@@ -4,9 +4,9 @@
 #include "movie.h"
 #include "result.h"
 
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QDateTime>
-#include <QJsonValue>
 #include <QList>
 
 // The catalogue requests and the recording of likes and views. Holds only the shared client.
@@ -29,8 +29,15 @@ public:
     QCoro::Task<> addView(qint64 movieId, qint64 userId, qint64 durationSeconds,
                           const QDateTime &sentAt);
 
-    // Every element decoded, or nullopt when one element is not an object or not a readable film.
-    [[nodiscard]] static std::optional<QList<Movie>> decodeMovies(const QJsonArray &array);
+    // How each list call reads the JSON text cut out of its answer.
+    // getAllMovies: an array gives its films and fails when one element is not a readable film;
+    // an object whose "error" is not null fails with that member's text form; anything else
+    // (including text that is not JSON) gives an empty list.
+    [[nodiscard]] static Result<QList<Movie>> readAllMoviesAnswer(QByteArrayView json);
+    // getFreeMovies: the films of the array under "message" of an object, else none.
+    [[nodiscard]] static QList<Movie> readFreeMoviesAnswer(QByteArrayView json);
+    // The other lists: the films of a bare array, else none.
+    [[nodiscard]] static QList<Movie> readMovieArrayAnswer(QByteArrayView json);
 
     [[nodiscard]] ApiClient &client() { return m_client; }
 
