@@ -6,8 +6,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace {
@@ -145,9 +143,9 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
                                     .arg(*length)
                                     .arg(url.toDisplayString())});
     }
-    // On disk before it carries its final name: a power cut must not leave a renamed empty file.
-    if (!file.flush() || ::fdatasync(file.handle()) != 0)
-        co_return fail(Failure {QStringLiteral("Impossible d'écrire ") + partial});
+    // The rename is what makes the file count; it survives a crash or a kill of the process. No
+    // fdatasync before it: that would halve the copy's throughput, to guard against a power cut
+    // rather than a crash.
     file.close();
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData())
         != 0)
