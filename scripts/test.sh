@@ -17,7 +17,9 @@ run_suite build
 
 BUILD_TYPE=Debug scripts/build.sh build-asan -DZELVANO_SANITIZE=ON -DZELVANO_BUILD_BENCH=OFF
 supp="$PWD/tests/sanitizers"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0"
+# new_delete_type_mismatch is off: Qt WebEngine's Chromium frees through its own allocator shim
+# with sized deletes that ASan misreads (seen inside libQt6WebEngineCore only).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0:new_delete_type_mismatch=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 run_suite build-asan

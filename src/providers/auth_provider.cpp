@@ -24,8 +24,7 @@ AuthNotifier::AuthNotifier(AuthService &service, PrefsService &prefs, QObject *p
     , m_service(service)
     , m_prefs(prefs)
     , m_restore(init())
-{
-}
+{ }
 
 void AuthNotifier::setState(AuthState state)
 {
@@ -69,8 +68,8 @@ QCoro::Task<bool> AuthNotifier::registerAccount(QString contact, QString email, 
 {
     setState(m_state.copyWith({.isLoading = true}));
     QPointer<AuthNotifier> self(this);
-    const auto userId = co_await m_service.registerAccount(std::move(contact), std::move(email),
-                                                           std::move(password), std::move(username));
+    const auto userId = co_await m_service.registerAccount(
+        std::move(contact), std::move(email), std::move(password), std::move(username));
     if (!self)
         co_return false;
     // A new account has no profile until the next start.
@@ -85,7 +84,8 @@ QCoro::Task<bool> AuthNotifier::openSession(Result<qint64> userId, bool withProf
     }
     // The service takes the user's id, in decimal, as the session's bearer token.
     QPointer<AuthNotifier> self(this);
-    const Status saved = co_await m_prefs.saveSession(QString::number(userId.value()), userId.value());
+    const Status saved
+        = co_await m_prefs.saveSession(QString::number(userId.value()), userId.value());
     if (!self)
         co_return false;
     if (!saved.ok()) {

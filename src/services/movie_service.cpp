@@ -1,6 +1,13 @@
 #include "movie_service.h"
 
 #include "json_reader.h"
+#include "json_read.h"
+#include "movie_statistics.h"
+
+#include <QCoroFuture>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 MovieService::MovieService(ApiClient &client)
     : m_client(client)
@@ -124,6 +131,28 @@ QCoro::Task<QList<Movie>> MovieService::fetchMoviesAsList(QString endpoint, Form
 {
     const auto answer = co_await m_client.getJsonText(endpoint, query);
     co_return answer.ok() ? readMovieArrayAnswer(answer.value()) : QList<Movie>();
+}
+
+QCoro::Task<qint64> MovieService::countLikes(qint64 movieId)
+{
+    co_return co_await countStatistics(QStringLiteral("getLikesData"), movieId);
+}
+
+QCoro::Task<qint64> MovieService::countViews(qint64 movieId)
+{
+    co_return co_await countStatistics(QStringLiteral("getViewsData"), movieId);
+}
+
+QCoro::Task<qint64> MovieService::countStatistics(QString endpoint, qint64 movieId)
+{
+    const auto answer = co_await m_client.getJsonText(endpoint);
+    if (!answer.ok())
+        co_return 0;
+    // The text is shared with the worker, not copied. The future is made outside the co_await
+    // expression: GCC 12 mishandles temporaries with captures inside one.
+    QFuture<qint64> counted = QtConcurrent::run(
+        [text = answer.value(), movieId] { return MovieStatistics::count(text, movieId); });
+    co_return co_await counted;
 }
 
 QCoro::Task<> MovieService::addLike(qint64 movieId, qint64 userId)

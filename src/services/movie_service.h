@@ -23,6 +23,12 @@ public:
     QCoro::Task<QList<Movie>> getSubscriptionMovies();
     QCoro::Task<QList<Movie>> getRentedMoviesByUser(qint64 userId);
 
+    // How many likes, and how many views, one film has. The getLikesData and getViewsData answers
+    // hold every like and view of the catalogue: they are read off the interface thread and only
+    // the count comes back. A failed request or an unreadable answer counts 0.
+    QCoro::Task<qint64> countLikes(qint64 movieId);
+    QCoro::Task<qint64> countViews(qint64 movieId);
+
     // One like (rate 5) of a film by an account; the answer is ignored, failures swallowed.
     QCoro::Task<> addLike(qint64 movieId, qint64 userId);
     // One view, with the position in whole seconds and the local time of sending.
@@ -43,6 +49,7 @@ public:
 
 private:
     QCoro::Task<QList<Movie>> fetchMoviesAsList(QString endpoint, FormFields query);
+    QCoro::Task<qint64> countStatistics(QString endpoint, qint64 movieId);
 
     ApiClient &m_client;
 };

@@ -3,8 +3,8 @@
 // and their two sign-out confirmations.
 
 #include "auth_provider.h"
-#include "keyboard.h"
 #include "await_task.h"
+#include "keyboard.h"
 #include "recording_server.h"
 #include "router.h"
 #include "snackbar.h"
@@ -21,7 +21,8 @@ using TestSupport::TestContext;
 
 namespace {
 
-const QByteArray accountAnswer = R"([{"username":"awa","contact":"77 000 00 00","email":"awa@zelvano.sn"}])";
+const QByteArray accountAnswer
+    = R"([{"username":"awa","contact":"77 000 00 00","email":"awa@zelvano.sn"}])";
 
 // Waits until no screen is moving in or out.
 void settle(const RootWindow &root)
@@ -97,7 +98,7 @@ void TestAccountScreens::signInChecksSendsTrimmedNameAndShowsError()
 
     click(root.find(QStringLiteral("submitButton")));
     QCOMPARE(shownTexts(root).count(QStringLiteral("Champ requis")), 2);
-    QVERIFY(server.requests().isEmpty());
+    QVERIFY(server.requestsTo(QStringLiteral("connectUser")).isEmpty());
 
     // Tab goes from the name to the password; Enter there submits.
     type(root, QStringLiteral("usernameField"), QStringLiteral("  awa  "));
@@ -157,7 +158,7 @@ void TestAccountScreens::registrationChecksThenWaitsWithButtonDisabled()
     QCOMPARE(texts.count(QStringLiteral("Champ requis")), 0);
     QVERIFY(texts.contains(QStringLiteral("Email invalide")));
     QVERIFY(texts.contains(QStringLiteral("Minimum 6 caractères")));
-    QVERIFY(server.requests().isEmpty());
+    QVERIFY(server.requestsTo(QStringLiteral("newAccount")).isEmpty());
 
     // "@" alone is an e-mail, six characters a password.
     type(root, QStringLiteral("emailField"), QStringLiteral("@"), true);
@@ -240,15 +241,16 @@ void TestAccountScreens::plusMenuAndProfileFollowSessionWithTheirOwnSignOutTexts
     QVERIFY(root.waitFor(QStringLiteral("signInCard")));
 
     QStringList texts = shownTexts(root);
-    for (const char *expected : {"Connectez-vous pour accéder à votre compte", "Se connecter",
-                                 "Créer un compte", "Contenu", "Événements & Cinéma",
-                                 "Notifications", "Information", "À propos de ZELVANO",
-                                 "Conditions d'utilisation"})
+    for (const char *expected :
+         {"Connectez-vous pour accéder à votre compte", "Se connecter", "Créer un compte",
+          "Contenu", "Événements & Cinéma", "Notifications", "Information", "À propos de ZELVANO",
+          "Conditions d'utilisation"})
         QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
     for (const char *absent : {"Mon compte", "Mon profil", "Se déconnecter"})
         QVERIFY2(!texts.contains(QString::fromUtf8(absent)), absent);
     // The dot marks the notifications row, and that row only.
-    const auto dots = TestSupport::findAll(root.window()->contentItem(), QStringLiteral("badgeDot"));
+    const auto dots
+        = TestSupport::findAll(root.window()->contentItem(), QStringLiteral("badgeDot"));
     QCOMPARE(dots.size(), 1);
     QVERIFY(root.find(QStringLiteral("menu/notifications"))->isAncestorOf(dots[0]));
 
@@ -257,8 +259,7 @@ void TestAccountScreens::plusMenuAndProfileFollowSessionWithTheirOwnSignOutTexts
     QTRY_VERIFY(!root.find(QStringLiteral("signInCard")));
     texts = shownTexts(root);
     for (const char *expected : {"Mon compte", "Mon profil", "Mon abonnement", "Mes tickets",
-                                 "Mes téléchargements", "Contenu", "Information",
-                                 "Se déconnecter"})
+                                 "Mes téléchargements", "Contenu", "Information", "Se déconnecter"})
         QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
 
     click(root.find(QStringLiteral("logoutButton")));
@@ -280,7 +281,8 @@ void TestAccountScreens::plusMenuAndProfileFollowSessionWithTheirOwnSignOutTexts
 
     click(root.find(QStringLiteral("logoutAction")));
     QVERIFY(root.waitFor(QStringLiteral("dialogConfirm")));
-    QTRY_VERIFY(shownTexts(root).contains(QStringLiteral("Voulez-vous vraiment vous déconnecter ?")));
+    QTRY_VERIFY(
+        shownTexts(root).contains(QStringLiteral("Voulez-vous vraiment vous déconnecter ?")));
     QVERIFY(!shownTexts(root).contains(QStringLiteral("Voulez-vous vous déconnecter ?")));
     click(root.find(QStringLiteral("dialogConfirm")));
 

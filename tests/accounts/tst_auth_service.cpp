@@ -47,24 +47,23 @@ void TestAuthService::readsUserId_data()
     QTest::newRow("warning line before the JSON")
         << QByteArray("Warning: Undefined index in Api.php on line 3\n{\"message\":7}") << 200
         << qint64(7) << QString();
-    QTest::newRow("id wins over an error") << QByteArray(R"({"message":5,"error":"x"})") << 200
-                                           << qint64(5) << QString();
+    QTest::newRow("id wins over an error")
+        << QByteArray(R"({"message":5,"error":"x"})") << 200 << qint64(5) << QString();
     QTest::newRow("text 0") << QByteArray(R"({"message":"0"})") << 200 << qint64(0) << QString();
     QTest::newRow("negative") << QByteArray(R"({"message":-1})") << 200 << qint64(0) << QString();
     QTest::newRow("word") << QByteArray(R"({"message":"ok"})") << 200 << qint64(0) << QString();
     QTest::newRow("word with error")
         << QByteArray(R"({"message":"ok","error":"Mot de passe incorrect"})") << 200 << qint64(0)
         << QStringLiteral("Mot de passe incorrect");
-    QTest::newRow("0 with error on a 500")
-        << QByteArray(R"({"message":0,"error":"Compte bloqué"})") << 500 << qint64(0)
-        << QStringLiteral("Compte bloqué");
-    QTest::newRow("error is a number") << QByteArray(R"({"error":12})") << 200 << qint64(0)
-                                       << QStringLiteral("12");
+    QTest::newRow("0 with error on a 500") << QByteArray(R"({"message":0,"error":"Compte bloqué"})")
+                                           << 500 << qint64(0) << QStringLiteral("Compte bloqué");
+    QTest::newRow("error is a number")
+        << QByteArray(R"({"error":12})") << 200 << qint64(0) << QStringLiteral("12");
     QTest::newRow("list") << QByteArray("[42]") << 200 << qint64(0) << QString();
     QTest::newRow("null message") << QByteArray(R"({"message":null})") << 200 << qint64(0)
                                   << QString();
-    QTest::newRow("HTML error page") << QByteArray("<html><body>Erreur 500</body></html>") << 500
-                                     << qint64(0) << QString();
+    QTest::newRow("HTML error page")
+        << QByteArray("<html><body>Erreur 500</body></html>") << 500 << qint64(0) << QString();
     QTest::newRow("empty") << QByteArray() << 200 << qint64(0) << QString();
 }
 
@@ -109,7 +108,7 @@ void TestAuthService::sendsFormFieldsInOrder()
     // Reserved characters must travel as data, not as form syntax.
     awaitTask(service.login(QStringLiteral("a&b=c"), QStringLiteral("p+q r%")));
     awaitTask(service.registerAccount(QStringLiteral("+221 77"), QStringLiteral("é@x.sn"),
-                                           QStringLiteral("pw"), QStringLiteral("awa")));
+                                      QStringLiteral("pw"), QStringLiteral("awa")));
     awaitTask(service.logout(9));
 
     const auto login = server.requestsTo(QStringLiteral("connectUser"));
@@ -138,8 +137,8 @@ void TestAuthService::forgotPassword_data()
     QTest::newRow("list") << QByteArray("[]") << QString();
     QTest::newRow("error") << QByteArray(R"({"error":"Compte inconnu"})")
                            << QStringLiteral("Exception: Compte inconnu");
-    QTest::newRow("error beside message") << QByteArray(R"({"message":"x","error":false})")
-                                          << QStringLiteral("Exception: false");
+    QTest::newRow("error beside message")
+        << QByteArray(R"({"message":"x","error":false})") << QStringLiteral("Exception: false");
 }
 
 void TestAuthService::forgotPassword()
@@ -151,8 +150,8 @@ void TestAuthService::forgotPassword()
     server.answer(QStringLiteral("getForgotPassword"), body);
     TestContext test({.apiBaseUrl = server.apiBaseUrl()});
 
-    const Status sent = awaitTask(test.context().authService().forgotPassword(
-        QStringLiteral("awa"), QStringLiteral("a@b")));
+    const Status sent = awaitTask(
+        test.context().authService().forgotPassword(QStringLiteral("awa"), QStringLiteral("a@b")));
     QCOMPARE(sent.ok(), failure.isEmpty());
     if (!sent.ok())
         QCOMPARE(sent.failure().textForm(), failure);
@@ -167,15 +166,14 @@ void TestAuthService::getAccountData_data()
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("contact");
 
-    QTest::newRow("first of the list")
-        << QByteArray(R"([{"id":3,"username":"awa","contact":"77","email":"a@b"},{"username":"x"}])")
-        << true << QStringLiteral("awa") << QStringLiteral("77");
-    QTest::newRow("missing and null keys")
-        << QByteArray(R"([{"username":"awa","contact":null}])") << true << QStringLiteral("awa")
-        << QString();
+    QTest::newRow("first of the list") << QByteArray(
+        R"([{"id":3,"username":"awa","contact":"77","email":"a@b"},{"username":"x"}])")
+                                       << true << QStringLiteral("awa") << QStringLiteral("77");
+    QTest::newRow("missing and null keys") << QByteArray(R"([{"username":"awa","contact":null}])")
+                                           << true << QStringLiteral("awa") << QString();
     QTest::newRow("empty list") << QByteArray("[]") << false << QString() << QString();
-    QTest::newRow("object") << QByteArray(R"({"error":"Compte introuvable"})") << false
-                            << QString() << QString();
+    QTest::newRow("object") << QByteArray(R"({"error":"Compte introuvable"})") << false << QString()
+                            << QString();
     QTest::newRow("contact is a number")
         << QByteArray(R"([{"username":"awa","contact":77}])") << false << QString() << QString();
 }

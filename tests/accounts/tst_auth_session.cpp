@@ -23,7 +23,8 @@ using TestSupport::TestContext;
 
 namespace {
 
-const QByteArray accountAnswer = R"([{"id":42,"username":"awa","contact":"77 000 00 00","email":"awa@zelvano.sn"}])";
+const QByteArray accountAnswer
+    = R"([{"id":42,"username":"awa","contact":"77 000 00 00","email":"awa@zelvano.sn"}])";
 
 constexpr int absent = -1;
 
@@ -73,9 +74,8 @@ private Q_SLOTS:
 
 void TestAuthSession::copyWithNeverCarriesTheError()
 {
-    const AuthState failed =
-        AuthState().copyWith({.error = QStringLiteral("Exception: x"), .isConnected = true,
-                              .userId = 3});
+    const AuthState failed = AuthState().copyWith(
+        {.error = QStringLiteral("Exception: x"), .isConnected = true, .userId = 3});
     QCOMPARE(failed.error(), std::optional<QString>(QStringLiteral("Exception: x")));
 
     const AuthState next = failed.copyWith({.isLoading = true});
@@ -109,10 +109,14 @@ void TestAuthSession::signInStoresSessionAndSendsToken()
     QVERIFY(state.account());
     QCOMPARE(state.account()->username(), QStringLiteral("awa"));
 
-    // The sign-in itself went out without a token; the profile request after it carries it.
-    QVERIFY(server.requestsTo(QStringLiteral("connectUser")).value(0).header("Authorization").isNull());
-    QCOMPARE(server.requestsTo(QStringLiteral("getAccountData")).value(0).header("Authorization"),
-             QByteArray("Bearer 42"));
+    // The sign-in itself went out without a token; every request after it carries it.
+    awaitTask(test.context().authService().getAccountData(42));
+    awaitTask(test.context().authService().deleteAccount(42));
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 4);
+    QVERIFY(requests[0].header("Authorization").isNull());
+    for (qsizetype i = 1; i < requests.size(); ++i)
+        QCOMPARE(requests[i].header("Authorization"), QByteArray("Bearer 42"));
 }
 
 void TestAuthSession::failedSignInKeepsErrorUntilNextChange()
@@ -156,10 +160,12 @@ void TestAuthSession::signOutClearsSessionOnly()
     QCOMPARE(auth.state(), AuthState());
     QStringList keys = store.keys();
     keys.sort();
-    QCOMPARE(keys, (QStringList{QStringLiteral("pos_7"), QStringLiteral("rental_dl_title_7"),
-                                QStringLiteral("rental_dl_ts_7")}));
+    QCOMPARE(keys,
+             (QStringList {QStringLiteral("pos_7"), QStringLiteral("rental_dl_title_7"),
+                           QStringLiteral("rental_dl_ts_7")}));
     QCOMPARE(store.readInt(QStringLiteral("pos_7")).value(), std::optional<qint64>(91000));
-    QCOMPARE(server.requestsTo(QStringLiteral("disconnectUser")).value(0).body, QByteArray("id=42"));
+    QCOMPARE(server.requestsTo(QStringLiteral("disconnectUser")).value(0).body,
+             QByteArray("id=42"));
 
     // Nothing sent after sign-out carries the token.
     awaitTask(test.context().authService().getAccountData(42));
@@ -321,10 +327,10 @@ void TestAuthSession::deleteAccountSignsOutAndGoesToLogin()
     QStringList order;
     for (const auto &request : server.requests())
         order.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-    QCOMPARE(order, (QStringList{QStringLiteral("POST connectUser"),
-                                 QStringLiteral("GET getAccountData"),
-                                 QStringLiteral("DELETE deleteAccount/42"),
-                                 QStringLiteral("POST disconnectUser")}));
+    QCOMPARE(order,
+             (QStringList {QStringLiteral("POST connectUser"), QStringLiteral("GET getAccountData"),
+                           QStringLiteral("DELETE deleteAccount/42"),
+                           QStringLiteral("POST disconnectUser")}));
     QCOMPARE(auth.state(), AuthState());
     QVERIFY(context.preferences().keys().isEmpty());
     // No message after a deletion.

@@ -32,13 +32,13 @@ void TestFormChecks::checks_data()
                                   << shortPassword;
     QTest::newRow("6 characters") << QStringLiteral("123456") << QString() << badEmail << QString();
     // Spaces count: nothing is trimmed before the checks.
-    QTest::newRow("4 letters in spaces") << QStringLiteral(" abcd ") << QString() << badEmail
-                                         << QString();
+    QTest::newRow("4 letters in spaces")
+        << QStringLiteral(" abcd ") << QString() << badEmail << QString();
     // Two letters outside the basic plane are four UTF-16 units; three are six.
-    QTest::newRow("2 astral letters") << QStringLiteral("𝒜𝒜") << QString() << badEmail
-                                      << shortPassword;
-    QTest::newRow("3 astral letters") << QStringLiteral("𝒜𝒜𝒜") << QString() << badEmail
-                                      << QString();
+    QTest::newRow("2 astral letters")
+        << QStringLiteral("𝒜𝒜") << QString() << badEmail << shortPassword;
+    QTest::newRow("3 astral letters")
+        << QStringLiteral("𝒜𝒜𝒜") << QString() << badEmail << QString();
 }
 
 void TestFormChecks::checks()

@@ -28,6 +28,7 @@ public:
         Q_EMIT answered();
         QVERIFY(QTest::qWaitFor([this] { return m_delivered; }));
     }
+    [[nodiscard]] bool isAnswered() const { return m_result.has_value(); }
     [[nodiscard]] Result<QVariant> deliver()
     {
         m_delivered = true;
@@ -46,6 +47,18 @@ private:
 class FakeFetch
 {
 public:
+    FakeFetch() = default;
+    FakeFetch(const FakeFetch &) = delete;
+    FakeFetch &operator=(const FakeFetch &) = delete;
+    // Requests a test left open end here, so their coroutines finish and free themselves.
+    ~FakeFetch()
+    {
+        for (const auto &request : m_requests) {
+            if (!request->isAnswered())
+                request->answer(Failure{QStringLiteral("test over")});
+        }
+    }
+
     [[nodiscard]] AsyncProvider::Fetch fetch(qint64 key = 0)
     {
         return [this, key]() { return run(start(key)); };

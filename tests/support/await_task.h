@@ -8,8 +8,7 @@
 namespace TestSupport {
 
 namespace detail {
-template <typename T>
-QCoro::Task<> storeResult(QCoro::Task<T> task, std::optional<T> &out)
+template<typename T> QCoro::Task<> storeResult(QCoro::Task<T> task, std::optional<T> &out)
 {
     out.emplace(co_await std::move(task));
 }
@@ -17,8 +16,7 @@ QCoro::Task<> storeResult(QCoro::Task<T> task, std::optional<T> &out)
 
 // Runs the event loop until the task ends and gives its value. Unlike QCoro::waitFor it does not
 // need a default-constructible value (Result, Status).
-template <typename T>
-T awaitTask(QCoro::Task<T> task)
+template<typename T> T awaitTask(QCoro::Task<T> task)
 {
     std::optional<T> out;
     QCoro::waitFor(detail::storeResult(std::move(task), out));

@@ -93,6 +93,7 @@ void FakeHttpServer::respond(QTcpSocket *socket, const QString &path)
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
     reply += "Content-Type: " + answer.contentType + "\r\n";
     reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    reply += answer.headers;
     reply += "Connection: close\r\n\r\n";
     reply += answer.body;
     socket->write(reply);

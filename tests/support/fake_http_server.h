@@ -21,9 +21,11 @@ class FakeHttpServer : public QObject
 public:
     struct Answer
     {
-        QByteArray body;
+        QByteArray body {};
         QByteArray contentType = "application/json; charset=utf-8";
         int status = 200;
+        // Further header lines, each ending in "\r\n".
+        QByteArray headers {};
         // Close the connection without answering.
         bool drop = false;
 

@@ -12,8 +12,8 @@ inline void typeText(QWindow *window, const QString &text)
 {
     for (const QChar character : text) {
         const char ascii = character.toLatin1();
-        const Qt::Key key = character.unicode() < 0x80 && ascii != 0 ? QTest::asciiToKey(ascii)
-                                                                     : Qt::Key_unknown;
+        const Qt::Key key
+            = character.unicode() < 0x80 && ascii != 0 ? QTest::asciiToKey(ascii) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, window, key, QString(character), Qt::NoModifier);
     }
 }

@@ -41,17 +41,29 @@ QString RecordingServer::Request::field(const QString &name) const
     return QUrlQuery(QString::fromUtf8(body)).queryItemValue(name, QUrl::FullyDecoded);
 }
 
-RecordingServer::RecordingServer()
+RecordingServer::RecordingServer(quint16 port, const QSslConfiguration &tls)
 {
-    const quint16 port = listen(QHostAddress::LocalHost, 0);
-    if (port == 0)
+    // The server decides between plain and TLS sockets when it starts listening.
+    const bool secure = !tls.localCertificate().isNull();
+    if (secure)
+        sslSetup(tls);
+    const quint16 listening = listen(QHostAddress::LocalHost, port);
+    if (listening == 0)
         qFatal("the test server could not listen");
-    m_base = QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(apiPath));
+    m_base = QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                      .arg(secure ? QStringLiteral("https") : QStringLiteral("http"))
+                      .arg(listening)
+                      .arg(apiPath));
+}
+
+QUrl RecordingServer::pageUrl(const QString &path) const
+{
+    return m_base.resolved(QUrl(QLatin1Char('/') + path));
 }
 
 void RecordingServer::answer(const QString &endpoint, const QByteArray &body, int status)
 {
-    m_answers.insert(endpoint, Answer{body, status});
+    m_answers.insert(endpoint, Answer {body, status});
 }
 
 void RecordingServer::hold(const QString &endpoint)
@@ -83,7 +95,7 @@ bool RecordingServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
     Request recorded;
     recorded.method = methodName(request.method());
     const QString path = request.url().path();
-    recorded.path = path.startsWith(apiPath) ? path.mid(apiPath.size()) : path;
+    recorded.path = path.startsWith(apiPath) ? path.mid(apiPath.size()) : path.mid(1);
     recorded.endpoint = recorded.path.section(QLatin1Char('/'), 0, 0);
     recorded.query = QUrlQuery(request.url());
     recorded.body = request.body();
@@ -93,15 +105,14 @@ bool RecordingServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
     const Answer answer = m_answers.value(recorded.endpoint);
     QHttpServerResponder responder = makeResponder(request, socket);
     if (!m_heldEndpoint.isEmpty() && recorded.endpoint == m_heldEndpoint)
-        m_held.push_back(Held{std::move(responder), answer});
+        m_held.push_back(Held {std::move(responder), answer});
     else
         send(responder, answer);
     return true;
 }
 
 void RecordingServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
-{
-}
+{ }
 
 void RecordingServer::send(QHttpServerResponder &responder, const Answer &answer)
 {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHttpServerResponder>
 #include <QList>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -14,8 +15,9 @@
 namespace TestSupport {
 
 // A stand-in for the web service: answers each endpoint (the first path segment after the API
-// base) with the text given for it, records every request, and can keep an endpoint's answers
-// back until released, to look at a screen while its request is under way.
+// base, or after the root for other pages) with the text given for it, records every request, and
+// can keep an endpoint's answers back until released, to look at a screen while its request is
+// under way.
 class RecordingServer : public QAbstractHttpServer
 {
 public:
@@ -34,10 +36,13 @@ public:
         [[nodiscard]] QString field(const QString &name) const;
     };
 
-    RecordingServer();
+    // Listens on the port given, or on a free one; over TLS when a local certificate is given.
+    explicit RecordingServer(quint16 port = 0, const QSslConfiguration &tls = {});
 
-    // http://127.0.0.1:<port>/api/php/Api.php/
+    // http(s)://127.0.0.1:<port>/api/php/Api.php/
     [[nodiscard]] QUrl apiBaseUrl() const { return m_base; }
+    // http(s)://127.0.0.1:<port>/<path>
+    [[nodiscard]] QUrl pageUrl(const QString &path) const;
 
     // What the endpoint answers from now on (status 200 unless given). Endpoints without an
     // answer get a 404 page without JSON.

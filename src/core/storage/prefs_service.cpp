@@ -77,8 +77,11 @@ QCoro::Task<Status> PrefsService::clearSession()
 
 QCoro::Task<Result<std::optional<QString>>> PrefsService::getToken()
 {
-    if (m_cachedToken)
-        co_return *m_cachedToken;
+    if (m_cachedToken) {
+        // QCoro's return_value moves from an lvalue it is given: hand it a copy, not the cache.
+        std::optional<QString> cached = *m_cachedToken;
+        co_return cached;
+    }
     if (m_vault == TokenVault::SystemKeychain) {
         if (auto token = co_await readKeychainToken()) {
             m_cachedToken = token;

@@ -16,6 +16,6 @@ void RegisterController::submit(const QString &username, const QString &email,
     if (!m_usernameError.isEmpty() || !m_emailError.isEmpty() || !m_contactError.isEmpty()
         || !m_passwordError.isEmpty())
         return;
-    finishAttempt(auth().registerAccount(contact.trimmed(), email.trimmed(), password,
-                                         username.trimmed()));
+    finishAttempt(
+        auth().registerAccount(contact.trimmed(), email.trimmed(), password, username.trimmed()));
 }

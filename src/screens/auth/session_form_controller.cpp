@@ -8,8 +8,7 @@
 
 SessionFormController::SessionFormController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void SessionFormController::togglePasswordHidden()
 {

@@ -1,0 +1,185 @@
+// The shared web view of the service's pages: progress while a page loads, the error panel with
+// a working "Réessayer" when it cannot be loaded, and the limits of its private profile (no
+// local files, no invalid certificates, nothing kept on disk).
+
+#include "recording_server.h"
+#include "test_support.h"
+
+#include <QMetaMethod>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using TestSupport::RecordingServer;
+
+namespace {
+
+const QByteArray termsPage = "<!doctype html><html><head><title>Conditions</title></head>"
+                             "<body><h1>Conditions d'utilisation</h1></body></html>";
+
+// A window holding one SecureWebView (objectName "secureView") on the given address.
+class ViewWindow
+{
+public:
+    explicit ViewWindow(const QUrl &url)
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_engine.setInitialProperties({{QStringLiteral("address"), url}});
+        m_engine.loadData(R"(
+            import QtQuick
+            import Zelvano
+            Window {
+                property url address
+                width: 800; height: 600; visible: true
+                SecureWebView { objectName: "secureView"; anchors.fill: parent; url: address }
+            })");
+        if (m_engine.rootObjects().isEmpty())
+            qFatal("the web view window did not load");
+        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
+        m_view = m_window->findChild<QQuickItem *>(QStringLiteral("secureView"));
+    }
+
+    [[nodiscard]] QQuickItem *view() const { return m_view; }
+    [[nodiscard]] QObject *webView() const { return m_view->property("view").value<QObject *>(); }
+    [[nodiscard]] QQuickItem *item(const QString &name) const
+    {
+        return TestSupport::findAll(m_window->contentItem(), name).value(0);
+    }
+
+private:
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+    QQuickItem *m_view = nullptr;
+};
+
+// A signal of a QML type by its name (the web engine's view class is not public).
+QMetaMethod signal(const QObject *object, const char *name)
+{
+    const QMetaObject *meta = object->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Signal && meta->method(i).name() == name)
+            return meta->method(i);
+    }
+    return {};
+}
+
+} // namespace
+
+class TestSecureWebView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsProgressWhileThePageLoads();
+    void unreachablePageGivesErrorPanelAndRetryLoadsIt();
+    void refusesLocalFiles();
+    void rejectsInvalidCertificate();
+};
+
+void TestSecureWebView::showsProgressWhileThePageLoads()
+{
+    RecordingServer server;
+    server.answer(QStringLiteral("cgu"), termsPage);
+    server.hold(QStringLiteral("cgu"));
+    ViewWindow window(server.pageUrl(QStringLiteral("cgu")));
+
+    QTRY_COMPARE(server.heldCount(), 1);
+    QVERIFY(window.view()->property("loading").toBool());
+    QVERIFY(window.item(QStringLiteral("webProgress")));
+    QVERIFY(!window.item(QStringLiteral("webError")));
+
+    server.release();
+    QTRY_VERIFY(!window.view()->property("loading").toBool());
+    QCOMPARE(window.webView()->property("title").toString(), QStringLiteral("Conditions"));
+    QVERIFY(!window.item(QStringLiteral("webProgress")));
+    QVERIFY(!window.view()->property("failed").toBool());
+}
+
+void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt()
+{
+    const quint16 port = TestSupport::unreachableApiBaseUrl().port();
+    const QUrl address(QStringLiteral("http://127.0.0.1:%1/cgu").arg(port));
+    ViewWindow window(address);
+
+    QTRY_VERIFY_WITH_TIMEOUT(window.view()->property("failed").toBool(), 15000);
+    QVERIFY(window.item(QStringLiteral("webError")));
+    QVERIFY(!window.item(QStringLiteral("webView")));
+    QQuickItem *retry = window.item(QStringLiteral("retryButton"));
+    QVERIFY(retry);
+    QCOMPARE(retry->property("text").toString(), QStringLiteral("Réessayer"));
+
+    // The service is back: "Réessayer" loads the page.
+    RecordingServer server(port);
+    server.answer(QStringLiteral("cgu"), termsPage);
+    TestSupport::click(retry);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.item(QStringLiteral("webError")), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.webView()->property("title").toString(),
+                              QStringLiteral("Conditions"), 15000);
+    QVERIFY(window.item(QStringLiteral("webView")));
+}
+
+void TestSecureWebView::refusesLocalFiles()
+{
+    RecordingServer server;
+    server.answer(QStringLiteral("cgu"), termsPage);
+    ViewWindow window(server.pageUrl(QStringLiteral("cgu")));
+    QTRY_COMPARE(window.webView()->property("title").toString(), QStringLiteral("Conditions"));
+
+    QObject *profile = window.webView()->property("profile").value<QObject *>();
+    QVERIFY(profile->property("offTheRecord").toBool());
+
+    QSignalSpy refused(window.view(), signal(window.view(), "navigationRefused"));
+    const QUrl local(QStringLiteral("file:///etc/hostname"));
+    window.webView()->setProperty("url", local);
+    QTRY_COMPARE(refused.count(), 1);
+    QCOMPARE(refused.at(0).at(0).toUrl(), local);
+    // The page stays, and nothing counts as a failure.
+    QTRY_COMPARE(window.webView()->property("url").toUrl(), server.pageUrl(QStringLiteral("cgu")));
+    QVERIFY(!window.view()->property("loading").toBool());
+    QVERIFY(!window.view()->property("failed").toBool());
+}
+
+void TestSecureWebView::rejectsInvalidCertificate()
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+    const int made = QProcess::execute(
+        QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+         QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+         QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+    if (made != 0)
+        QSKIP("openssl cannot make a self-signed certificate here");
+    QFile keyFile(key);
+    QFile certificateFile(certificate);
+    QVERIFY(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(&certificateFile));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    RecordingServer server(0, tls);
+    server.answer(QStringLiteral("cgu"), termsPage);
+    const QUrl address = server.pageUrl(QStringLiteral("cgu"));
+    QCOMPARE(address.scheme(), QStringLiteral("https"));
+    ViewWindow window(address);
+    QSignalSpy certificateErrors(window.webView(), signal(window.webView(), "certificateError"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(window.view()->property("failed").toBool(), 15000);
+    QCOMPARE(certificateErrors.count(), 1);
+    // Refused during the handshake: the page was never asked for.
+    QVERIFY(server.requests().isEmpty());
+    QVERIFY(window.item(QStringLiteral("webError")));
+    QVERIFY(window.webView()->property("title").toString() != QStringLiteral("Conditions"));
+}
+
+ZELVANO_TEST_MAIN(TestSecureWebView)
+#include "tst_secure_web_view.moc"
