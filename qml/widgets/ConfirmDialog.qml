@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zelvano
 
 // A question on the surface colour with "Annuler" and one action. The action closes the dialog
@@ -19,6 +20,12 @@ Dialog {
     width: Math.min(parent ? parent.width - 48 : 400, 400)
     modal: true
     focus: true
+    // A popup lives in the window's overlay, which does not take the window's dark theme: without
+    // these its button text is dark and the dimmer over the screen light.
+    Material.theme: Material.Dark
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b, 0.7)
+    }
     padding: 24
     topPadding: 8
 

@@ -1,4 +1,4 @@
-#include "await_result.h"
+#include "await_task.h"
 #include "hls_quality_service.h"
 #include "media_test_server.h"
 #include "movie.h"
@@ -131,7 +131,7 @@ Status TestRentalDownload::download(QList<double> *progress, qint64 *planned)
     RentalDownloadService::CopyControl control;
     if (planned)
         control.onPlanned = [planned](qint64 bytes) { *planned = bytes; };
-    return TestSupport::awaitResult(start(progress, std::move(control)));
+    return TestSupport::awaitTask(start(progress, std::move(control)));
 }
 
 QStringList TestRentalDownload::segmentRequests() const
@@ -248,7 +248,7 @@ void TestRentalDownload::partialFileOfAKilledRunIsNotASegment()
     // A stop ends the transfer at once and cleans up after itself...
     stop.request_stop();
     QVERIFY(running.isReady());
-    QCOMPARE(TestSupport::awaitResult(std::move(running)).failure().message,
+    QCOMPARE(TestSupport::awaitTask(std::move(running)).failure().message,
              RentalDownloadService::cancelledMessage());
     QVERIFY(!QFile::exists(part));
 

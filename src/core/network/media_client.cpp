@@ -6,8 +6,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace {
@@ -25,6 +23,11 @@ using ReplyHandle = std::unique_ptr<QNetworkReply, DeleteLater>;
 void abortSoon(QNetworkReply *reply)
 {
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+Failure cannotWrite(const QString &path)
+{
+    return Failure {QStringLiteral("Impossible d'écrire ") + path};
 }
 
 std::optional<Failure> failureOf(const QNetworkReply &reply)
@@ -80,11 +83,6 @@ QNetworkAccessManager &MediaClient::manager()
     return *m_manager;
 }
 
-QString MediaClient::partialName(const QString &target)
-{
-    return target + QStringLiteral(".part");
-}
-
 QCoro::Task<Result<QString>> MediaClient::getText(QUrl url, std::stop_token stop)
 {
     Result<ReplyHandle> started = startGet(manager(), url);
@@ -100,11 +98,12 @@ QCoro::Task<Result<QString>> MediaClient::getText(QUrl url, std::stop_token stop
 QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target,
                                                         std::stop_token stop)
 {
-    const QString partial = partialName(target);
+    // Where the body goes until it is whole.
+    const QString partial = target + QStringLiteral(".part");
     QFile file(partial);
     // Network chunks are large: buffering them again in QFile would only add a copy.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        co_return Failure {QStringLiteral("Impossible d'écrire ") + partial};
+        co_return cannotWrite(partial);
     const auto fail = [&file](Failure failure) {
         file.remove();
         return failure;
@@ -136,7 +135,7 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
     drain();
 
     if (writeFailed)
-        co_return fail(Failure {QStringLiteral("Impossible d'écrire ") + partial});
+        co_return fail(cannotWrite(partial));
     if (auto failure = failureOf(*reply))
         co_return fail(*failure);
     if (const auto length = announcedLength(*reply); length && *length != written) {
@@ -145,12 +144,12 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
                                     .arg(*length)
                                     .arg(url.toDisplayString())});
     }
-    // On disk before it carries its final name: a power cut must not leave a renamed empty file.
-    if (!file.flush() || ::fdatasync(file.handle()) != 0)
-        co_return fail(Failure {QStringLiteral("Impossible d'écrire ") + partial});
+    // The rename is what makes the file count; it survives a crash or a kill of the process. No
+    // fdatasync before it: that would halve the copy's throughput, to guard against a power cut
+    // rather than a crash.
     file.close();
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData())
         != 0)
-        co_return fail(Failure {QStringLiteral("Impossible d'écrire ") + target});
+        co_return fail(cannotWrite(target));
     co_return written;
 }

@@ -32,9 +32,6 @@ public:
     // Answers the number of bytes written.
     QCoro::Task<Result<qint64>> downloadToFile(QUrl url, QString target, std::stop_token stop = {});
 
-    // The name a transfer in progress is written under.
-    [[nodiscard]] static QString partialName(const QString &target);
-
 private:
     QNetworkAccessManager &manager();
 

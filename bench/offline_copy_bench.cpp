@@ -1,0 +1,183 @@
+// The offline copy's throughput on loopback against curl fetching the same segments one after the
+// other over one connection, measured in the same run, and the copy's CPU time per 100 MB.
+//
+//   bench_offline_copy [segments=50] [segment-bytes=2000000] [rounds=5]
+//
+// The segments are served from memory by a child process (this program with --serve), so the
+// CPU time measured here is the copy's own: the user-interface thread and Qt's network thread.
+// Rounds alternate which client goes first; medians are reported.
+
+#include "await_task.h"
+#include "hls_quality_service.h"
+#include "media_test_server.h"
+#include "movie.h"
+#include "preference_store.h"
+#include "rental_download_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString masterPath = QStringLiteral("/movies/bench/bench.m3u8");
+
+QString segmentPath(int index)
+{
+    return QStringLiteral("/movies/bench/v/part_%1.ts").arg(index);
+}
+
+int serve(int segments, int bytes)
+{
+    TestSupport::MediaTestServer server;
+    server.setFile(masterPath,
+                   "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=8000000,RESOLUTION=854x480\n"
+                   "v/index.m3u8\n");
+    QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n";
+    for (int i = 0; i < segments; ++i) {
+        QByteArray body(bytes, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(body.data()), bytes / 4);
+        server.setFile(segmentPath(i), body);
+        playlist += "#EXTINF:2.0,\n" + segmentPath(i).section('/', -1).toUtf8() + '\n';
+    }
+    server.setFile("/movies/bench/v/index.m3u8", playlist + "#EXT-X-ENDLIST\n");
+    if (!server.listen())
+        return 1;
+    QTextStream(stdout) << server.port() << Qt::endl;
+    return QCoreApplication::exec();
+}
+
+struct Run
+{
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds
+        = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+QString freshDir(const QTemporaryDir &root, const QString &name)
+{
+    QDir dir(root.filePath(name));
+    dir.removeRecursively();
+    QDir().mkpath(dir.path());
+    return dir.path();
+}
+
+Run runCurl(const QString &origin, int segments, const QString &dir)
+{
+    // One curl for every address: it keeps the connection alive from one to the next.
+    QStringList arguments {"--silent", "--show-error", "--fail"};
+    for (int i = 0; i < segments; ++i)
+        arguments << origin + segmentPath(i) << "-o" << dir + QStringLiteral("/seg_%1.ts").arg(i);
+    QProcess curl;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    curl.start("curl", arguments);
+    curl.waitForFinished(-1);
+    const Run run {clock.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
+    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        qFatal("curl failed: %s", curl.readAllStandardError().constData());
+    return run;
+}
+
+Run runCopy(const QString &origin, const QString &dir)
+{
+    PreferenceStore store(dir + "/preferences.json");
+    HlsQualityService qualities;
+    RentalDownloadService rentals(store, qualities, dir);
+    rentals.setStreamAddress([&](const QString &) { return origin + masterPath; });
+    const Movie movie(1, "Banc d'essai", "Film", {}, {}, {}, {}, {}, 0.0, "Location", "bench.m3u8",
+                      {}, {});
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer clock;
+    clock.start();
+    const Status status = TestSupport::awaitTask(rentals.download(movie, {}));
+    const Run run {clock.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_SELF) - cpuBefore};
+    if (!status.ok())
+        qFatal("copy failed: %s", qPrintable(status.failure().message));
+    return run;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == "--serve")
+        return serve(args.value(2).toInt(), args.value(3).toInt());
+
+    const int segments = args.value(1, "50").toInt();
+    const int bytes = args.value(2, "2000000").toInt() / 4 * 4;
+    const int rounds = args.value(3, "5").toInt();
+    const double megabytes = double(segments) * bytes / 1e6;
+
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(),
+                 {"--serve", QString::number(segments), QString::number(bytes)});
+    if (!server.waitForReadyRead(120'000))
+        qFatal("the segment server did not start");
+    const QString origin = "http://127.0.0.1:" + QString::fromLatin1(server.readLine().trimmed());
+
+    QTemporaryDir root;
+    QList<double> curlRates, copyRates, curlCpu, copyCpu;
+    for (int round = 0; round < rounds; ++round) {
+        const auto measureCurl = [&] {
+            const Run run = runCurl(origin, segments, freshDir(root, "curl"));
+            curlRates << megabytes / run.seconds;
+            curlCpu << run.cpuSeconds * 1000 * 100 / megabytes;
+        };
+        const auto measureCopy = [&] {
+            const Run run = runCopy(origin, freshDir(root, "copy"));
+            copyRates << megabytes / run.seconds;
+            copyCpu << run.cpuSeconds * 1000 * 100 / megabytes;
+        };
+        if (round % 2 == 0) {
+            measureCurl();
+            measureCopy();
+        } else {
+            measureCopy();
+            measureCurl();
+        }
+    }
+    server.kill();
+    server.waitForFinished();
+
+    QTextStream out(stdout);
+    out << QStringLiteral("%1 segments of %2 bytes (%3 MB), %4 rounds, medians\n")
+               .arg(segments)
+               .arg(bytes)
+               .arg(megabytes, 0, 'f', 1)
+               .arg(rounds);
+    out << QStringLiteral("curl          %1 MB/s   CPU %2 ms per 100 MB\n")
+               .arg(median(curlRates), 7, 'f', 1)
+               .arg(median(curlCpu), 6, 'f', 0);
+    out << QStringLiteral("offline copy  %1 MB/s   CPU %2 ms per 100 MB\n")
+               .arg(median(copyRates), 7, 'f', 1)
+               .arg(median(copyCpu), 6, 'f', 0);
+    out << QStringLiteral("copy / curl   %1x\n")
+               .arg(median(copyRates) / median(curlRates), 0, 'f', 2);
+    return 0;
+}

@@ -1,0 +1,123 @@
+// The whole road of an offline copy: a rented film copied from the local service's media store,
+// the service stopped, the local playlist played by libmpv to its end from disk.
+
+#include "await_task.h"
+#include "test_support.h"
+
+#include <QTest>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <memory>
+
+#ifdef ZELVANO_HAVE_LOCAL_SERVICE
+#include <zelvano/local_service.h>
+#endif
+
+namespace {
+
+struct MpvDeleter
+{
+    void operator()(mpv_handle *handle) const { mpv_terminate_destroy(handle); }
+};
+
+struct Playback
+{
+    bool reachedEnd = false;
+    int error = 0;
+    double duration = 0.0;
+    double lastPosition = 0.0;
+};
+
+// Plays a local file without picture or sound, as fast as it decodes.
+Playback playToEnd(const QString &path)
+{
+    Playback playback;
+    // libmpv refuses a numeric locale with a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+    const std::unique_ptr<mpv_handle, MpvDeleter> mpv(mpv_create());
+    for (const auto &[name, value] : {std::pair {"vo", "null"}, std::pair {"ao", "null"},
+                                      std::pair {"untimed", "yes"}, std::pair {"hwdec", "no"}})
+        mpv_set_option_string(mpv.get(), name, value);
+    if (mpv_initialize(mpv.get()) < 0)
+        return playback;
+    mpv_observe_property(mpv.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv.get(), 0, "duration", MPV_FORMAT_DOUBLE);
+    const QByteArray file = path.toUtf8();
+    const char *command[] = {"loadfile", file.constData(), nullptr};
+    mpv_command(mpv.get(), command);
+    for (;;) {
+        const mpv_event *event = mpv_wait_event(mpv.get(), 60);
+        if (event->event_id == MPV_EVENT_NONE)
+            return playback; // nothing for a minute: stuck
+        if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+            const auto *property = static_cast<const mpv_event_property *>(event->data);
+            if (property->format != MPV_FORMAT_DOUBLE)
+                continue;
+            const double value = *static_cast<const double *>(property->data);
+            if (qstrcmp(property->name, "duration") == 0)
+                playback.duration = value;
+            else
+                playback.lastPosition = std::max(playback.lastPosition, value);
+        } else if (event->event_id == MPV_EVENT_END_FILE) {
+            const auto *end = static_cast<const mpv_event_end_file *>(event->data);
+            playback.reachedEnd = end->reason == MPV_END_FILE_REASON_EOF;
+            playback.error = end->error;
+            return playback;
+        }
+    }
+}
+
+} // namespace
+
+class TestOfflineCopyPlayback : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void copiedFilmPlaysWithTheServiceStopped();
+};
+
+void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
+{
+#ifndef ZELVANO_HAVE_LOCAL_SERVICE
+    QSKIP("built without the local service");
+#else
+    QTemporaryDir serviceData;
+    zelvano::LocalServiceOptions options;
+    options.dataDir = serviceData.path();
+    options.prepareMedia = false;
+    auto service = std::make_unique<zelvano::LocalService>(options);
+    QVERIFY2(service->start(), qPrintable(service->errorString()));
+
+    TestSupport::TestContext context(AppContext::Options {.apiBaseUrl = service->apiBaseUrl()});
+    AppContext &app = context.context();
+    const QList<Movie> rentals = TestSupport::awaitTask(app.movieService().getRentalMovies());
+    QVERIFY(!rentals.isEmpty());
+    const Movie film = rentals.constFirst();
+    const QString origin = service->origin().toString();
+    app.rentals().setStreamAddress([origin](const QString &filename) {
+        return origin + "/movies/" + filename.chopped(5) + "/" + filename;
+    });
+
+    // The stream is made by ffmpeg on its first request: allow for it.
+    RentalDownload *job = app.downloads()->start(film);
+    QTRY_VERIFY_WITH_TIMEOUT(!job->running(), 100'000);
+    QCOMPARE(job->status(), RentalDownload::State::Completed);
+    QVERIFY(job->estimatedBytes() > 0);
+
+    service.reset();
+    QVERIFY(app.rentals().isAvailable(film.id()));
+    const Playback playback = playToEnd(app.rentals().getRental(film.id())->playlistPath());
+    QVERIFY(playback.reachedEnd);
+    QCOMPARE(playback.error, 0);
+    // The service's streams run 12 or 15 s; every segment decodes, up to the last.
+    QVERIFY2(playback.duration >= 11.5, qPrintable(QString::number(playback.duration)));
+    QVERIFY2(playback.lastPosition >= playback.duration - 0.5,
+             qPrintable(QString::number(playback.lastPosition)));
+#endif
+}
+
+QTEST_MAIN(TestOfflineCopyPlayback)
+#include "tst_offline_copy_playback.moc"
