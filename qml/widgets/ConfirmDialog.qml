@@ -20,7 +20,11 @@ Dialog {
     modal: true
     focus: true
     padding: 24
-    topPadding: 8
+    topPadding: 16
+
+    Overlay.modal: Rectangle {
+        color: AppTheme.scrim
+    }
 
     background: Rectangle {
         color: AppTheme.surface
@@ -49,6 +53,7 @@ Dialog {
 
         FilledButton {
             id: confirmButton
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "dialogConfirm"
             text: dialog.confirmText
             background: Rectangle {
@@ -65,6 +70,7 @@ Dialog {
         }
         TextButton {
             objectName: "dialogCancel"
+            anchors.verticalCenter: parent.verticalCenter
             text: "Annuler"
             textColor: AppTheme.grey
             onClicked: dialog.close()
