@@ -35,7 +35,7 @@ target_include_directories(zelvano_core PUBLIC ${ZELVANO_INCLUDE_DIRS})
 target_link_libraries(zelvano_core PUBLIC
   Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::Network Qt6::DBus Qt6::OpenGL
   Qt6::WebEngineQuick QCoro6::Core QCoro6::Network QCoro6::Qml PkgConfig::MPV PkgConfig::QRCODEGEN
-  Qt6Keychain::Qt6Keychain)
+  Qt6Keychain::Qt6Keychain Qt6::Concurrent)
 
 qt_add_executable(zelvano src/main.cpp)
 target_link_libraries(zelvano PRIVATE zelvano_core zelvano_coreplugin)

@@ -1,6 +1,7 @@
 #include "app_context.h"
 #include "decoded_image_cache.h"
 #include "native_parts.h"
+#include "network_image_provider.h"
 #include "router.h"
 #include "window_placement.h"
 
@@ -41,10 +42,12 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.addImageProvider(NetworkImageProvider::name,
+                            new NetworkImageProvider(context.imageCacheDir()));
     engine.load(QUrl(QStringLiteral("qrc:/Zelvano/qml/Main.qml")));
     auto *window = engine.rootObjects().isEmpty()
-                       ? nullptr
-                       : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        ? nullptr
+        : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
     context.router()->setWindow(window);

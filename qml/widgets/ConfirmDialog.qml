@@ -56,13 +56,7 @@ Dialog {
             anchors.verticalCenter: parent.verticalCenter
             objectName: "dialogConfirm"
             text: dialog.confirmText
-            background: Rectangle {
-                implicitHeight: 48
-                radius: AppTheme.buttonRadius
-                color: dialog.destructive ? AppTheme.alert : AppTheme.primary
-                border.width: confirmButton.visualFocus ? 2 : 0
-                border.color: AppTheme.onDark
-            }
+            fill: dialog.destructive ? AppTheme.alert : AppTheme.primary
             onClicked: {
                 dialog.close()
                 dialog.confirmed()

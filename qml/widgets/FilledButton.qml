@@ -3,12 +3,15 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zelvano
 
-// The theme's filled button: primary red, white text, radius 8.
+// The theme's filled button: primary red (or `fill`), white text, radius 8.
 Button {
     id: control
 
+    // Destructive confirmations fill with alert red.
+    property color fill: AppTheme.primary
+
     highlighted: true
-    Material.accent: AppTheme.primary
+    Material.accent: fill
     Material.foreground: AppTheme.onDark
     leftPadding: AppTheme.buttonPaddingH
     rightPadding: AppTheme.buttonPaddingH
@@ -37,7 +40,7 @@ Button {
     background: Rectangle {
         implicitHeight: 48
         radius: AppTheme.buttonRadius
-        color: control.enabled ? AppTheme.primary : AppTheme.field
+        color: control.enabled ? control.fill : AppTheme.field
         opacity: control.down ? 0.85 : 1
         border.width: control.visualFocus ? 2 : 0
         border.color: AppTheme.onDark

@@ -5,6 +5,7 @@
 #include "snackbar.h"
 
 #include <QQmlEngine>
+#include <QStandardPaths>
 
 namespace {
 AppContext *s_instance = nullptr;
@@ -16,12 +17,23 @@ AppContext::AppContext(Options options, QObject *parent)
     , m_preferences(m_options.preferencesFile)
     , m_prefs(m_preferences, m_options.tokenVault)
     , m_api(m_prefs, m_options.apiBaseUrl)
-    , m_rentals(m_preferences, m_options.dataDir, m_options.clock)
+    , m_rentals(m_preferences, m_qualities, m_options.dataDir, m_options.clock)
+    , m_downloads(m_rentals)
     , m_router(new Router(this))
     , m_snackbar(new Snackbar(this))
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
+    const std::initializer_list<QObject *> providers
+        = {&m_allMoviesProvider, &m_freeMoviesProvider, &m_rentalMoviesProvider,
+           &m_subscriptionMoviesProvider, &m_rentedMoviesProvider};
+    for (QObject *provider : providers)
+        QQmlEngine::setObjectOwnership(provider, QQmlEngine::CppOwnership);
+}
+
+QString AppContextOptions::defaultDocumentsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 AppContext::~AppContext()

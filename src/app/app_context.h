@@ -4,9 +4,15 @@
 #include "auth_provider.h"
 #include "auth_service.h"
 #include "movie_service.h"
+#include "movies_provider.h"
+#include "download_manager.h"
+#include "hls_quality_service.h"
+#include "network_image_provider.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
+#include "subscription_provider.h"
+#include "subscription_service.h"
 
 #include <QObject>
 #include <QUrl>
@@ -25,8 +31,13 @@ struct AppContextOptions
     QString preferencesFile = PreferenceStore::defaultFilePath();
     QString dataDir = RentalDownloadService::defaultDataDir();
     QUrl apiBaseUrl = ApiClient::defaultBaseUrl();
+    QString imageCacheDir = NetworkImageProvider::defaultDiskCacheDir();
     PrefsService::TokenVault tokenVault = PrefsService::TokenVault::PreferenceFile;
     RentalDownloadService::Clock clock = &QDateTime::currentDateTime;
+    // The user's documents folder, where the downloads screen looks.
+    QString documentsDir = defaultDocumentsDir();
+
+    [[nodiscard]] static QString defaultDocumentsDir();
 };
 
 // The one registry of the process: the preference store, the shared service client, the services,
@@ -39,6 +50,16 @@ class AppContext : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(AuthNotifier *auth READ auth CONSTANT)
+    Q_PROPERTY(AsyncProvider *allMoviesProvider READ allMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *freeMoviesProvider READ freeMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *rentalMoviesProvider READ rentalMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *subscriptionMoviesProvider READ subscriptionMoviesProvider CONSTANT)
+    Q_PROPERTY(ProviderFamily *rentedMoviesProvider READ rentedMoviesProvider CONSTANT)
+    Q_PROPERTY(DownloadManager *downloads READ downloads CONSTANT)
+    Q_PROPERTY(AsyncProvider *amountsProvider READ amountsProvider CONSTANT)
+    Q_PROPERTY(ProviderFamily *currentPlanProvider READ currentPlanProvider CONSTANT)
+    Q_PROPERTY(
+        ProviderFamily *subscriptionHistoryProvider READ subscriptionHistoryProvider CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -52,13 +73,35 @@ public:
     [[nodiscard]] PreferenceStore &preferences() { return m_preferences; }
     [[nodiscard]] PrefsService &prefs() { return m_prefs; }
     [[nodiscard]] ApiClient &api() { return m_api; }
+    [[nodiscard]] HlsQualityService &qualities() { return m_qualities; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
+    [[nodiscard]] DownloadManager *downloads() { return &m_downloads; }
     [[nodiscard]] Router *router() { return m_router; }
     [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
+    // Where the network image provider keeps downloaded pictures.
+    [[nodiscard]] const QString &imageCacheDir() const { return m_options.imageCacheDir; }
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
+    [[nodiscard]] SubscriptionService &subscriptionService() { return m_subscriptionService; }
+    [[nodiscard]] AsyncProvider *amountsProvider() const { return m_amountsProvider; }
+    [[nodiscard]] ProviderFamily *currentPlanProvider() const { return m_currentPlanProvider; }
+    [[nodiscard]] ProviderFamily *subscriptionHistoryProvider() const
+    {
+        return m_subscriptionHistoryProvider;
+    }
     // The session holder, made (and its restore started) the first time something reads it.
     [[nodiscard]] AuthNotifier *auth();
+
+    // The catalogue's lists (see MoviesProvider); the rented films are keyed by user id.
+    [[nodiscard]] AsyncProvider *allMoviesProvider() { return &m_allMoviesProvider; }
+    [[nodiscard]] AsyncProvider *freeMoviesProvider() { return &m_freeMoviesProvider; }
+    [[nodiscard]] AsyncProvider *rentalMoviesProvider() { return &m_rentalMoviesProvider; }
+    [[nodiscard]] AsyncProvider *subscriptionMoviesProvider()
+    {
+        return &m_subscriptionMoviesProvider;
+    }
+    [[nodiscard]] ProviderFamily *rentedMoviesProvider() { return &m_rentedMoviesProvider; }
+    [[nodiscard]] const QString &documentsDir() const { return m_options.documentsDir; }
 
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
@@ -72,11 +115,25 @@ private:
     PreferenceStore m_preferences;
     PrefsService m_prefs;
     ApiClient m_api;
+    HlsQualityService m_qualities;
     RentalDownloadService m_rentals;
+    DownloadManager m_downloads;
     Router *m_router = nullptr;
     Snackbar *m_snackbar = nullptr;
     MovieService m_movieService{m_api};
     AuthService m_authService{m_api};
+    SubscriptionService m_subscriptionService{m_api};
+    AsyncProvider *m_amountsProvider = SubscriptionProviders::amounts(m_subscriptionService, this);
+    ProviderFamily *m_currentPlanProvider =
+        SubscriptionProviders::currentPlan(m_subscriptionService, this);
+    ProviderFamily *m_subscriptionHistoryProvider =
+        SubscriptionProviders::history(m_subscriptionService, this);
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
+    // Declared after the services they call, so that they go first.
+    AsyncProvider m_allMoviesProvider {MoviesProvider::allMovies(m_movieService)};
+    AsyncProvider m_freeMoviesProvider {MoviesProvider::freeMovies(m_movieService)};
+    AsyncProvider m_rentalMoviesProvider {MoviesProvider::rentalMovies(m_movieService)};
+    AsyncProvider m_subscriptionMoviesProvider {MoviesProvider::subscriptionMovies(m_movieService)};
+    ProviderFamily m_rentedMoviesProvider {MoviesProvider::rentedMovies(m_movieService)};
 };

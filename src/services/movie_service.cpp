@@ -1,58 +1,114 @@
 #include "movie_service.h"
 
+#include "json_reader.h"
 #include "json_read.h"
+#include "movie_statistics.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 MovieService::MovieService(ApiClient &client)
     : m_client(client)
 { }
 
-std::optional<QList<Movie>> MovieService::decodeMovies(const QJsonArray &array)
+namespace {
+
+// Reads the whole array at the cursor; nullopt when one element is not a readable film.
+std::optional<QList<Movie>> readMovies(JsonReader &json)
 {
     QList<Movie> movies;
-    movies.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            return std::nullopt;
-        auto movie = Movie::fromJson(element.toObject());
-        if (!movie)
-            return std::nullopt;
-        movies.append(std::move(*movie));
+    bool readable = json.enterArray();
+    while (json.nextElement()) {
+        auto movie = Movie::fromJson(json);
+        // The rest is still read: text that turns out not to be JSON is another kind of answer.
+        if (movie && readable)
+            movies.append(*std::move(movie));
+        else
+            readable = false;
     }
+    if (!readable)
+        return std::nullopt;
     return movies;
+}
+
+} // namespace
+
+Result<QList<Movie>> MovieService::readAllMoviesAnswer(QByteArrayView json)
+{
+    JsonReader reader(json);
+    const auto kind = reader.peek();
+    if (kind == JsonReader::Kind::Array) {
+        auto movies = readMovies(reader);
+        if (!reader.finish())
+            return QList<Movie>();
+        if (!movies)
+            return Failure {QStringLiteral("Réponse illisible du catalogue")};
+        return *std::move(movies);
+    }
+    if (kind != JsonReader::Kind::Object)
+        return QList<Movie>();
+    std::optional<JsonScalar> error;
+    reader.enterObject();
+    QByteArrayView key;
+    while (reader.nextMember(key)) {
+        if (key == "error")
+            error = reader.readScalar();
+        else
+            reader.skip();
+    }
+    if (!reader.finish() || !error || error->kind == JsonScalar::Kind::Null)
+        return QList<Movie>();
+    return Failure {error->textForm()};
+}
+
+QList<Movie> MovieService::readFreeMoviesAnswer(QByteArrayView json)
+{
+    JsonReader reader(json);
+    if (reader.peek() != JsonReader::Kind::Object)
+        return {};
+    std::optional<QList<Movie>> movies;
+    reader.enterObject();
+    QByteArrayView key;
+    while (reader.nextMember(key)) {
+        if (key != "message") {
+            reader.skip();
+        } else if (reader.peek() == JsonReader::Kind::Array) {
+            movies = readMovies(reader);
+        } else {
+            movies = std::nullopt;
+            reader.skip();
+        }
+    }
+    if (!reader.finish())
+        return {};
+    return movies.value_or(QList<Movie>());
+}
+
+QList<Movie> MovieService::readMovieArrayAnswer(QByteArrayView json)
+{
+    JsonReader reader(json);
+    if (reader.peek() != JsonReader::Kind::Array)
+        return {};
+    auto movies = readMovies(reader);
+    if (!reader.finish())
+        return {};
+    return movies.value_or(QList<Movie>());
 }
 
 QCoro::Task<Result<QList<Movie>>> MovieService::getAllMovies()
 {
-    const auto answer = co_await m_client.get(QStringLiteral("getAllMovies"));
+    const auto answer = co_await m_client.getJsonText(QStringLiteral("getAllMovies"));
     if (!answer.ok())
         co_return answer.failure();
-    const QJsonValue &body = answer.value();
-    if (body.isArray()) {
-        auto movies = decodeMovies(body.toArray());
-        if (!movies)
-            co_return Failure {QStringLiteral("Réponse illisible du catalogue")};
-        co_return *std::move(movies);
-    }
-    if (body.isObject()) {
-        const QJsonValue error = body.toObject().value(QLatin1String("error"));
-        if (!error.isNull() && !error.isUndefined())
-            co_return Failure {JsonRead::textForm(error)};
-    }
-    co_return QList<Movie>();
+    co_return readAllMoviesAnswer(answer.value());
 }
 
 QCoro::Task<QList<Movie>> MovieService::getFreeMovies()
 {
-    const auto answer = co_await m_client.get(QStringLiteral("getFreeMovies"));
-    if (!answer.ok() || !answer.value().isObject())
-        co_return QList<Movie>();
-    const QJsonValue message = answer.value().toObject().value(QLatin1String("message"));
-    if (!message.isArray())
-        co_return QList<Movie>();
-    co_return decodeMovies(message.toArray()).value_or(QList<Movie>());
+    const auto answer = co_await m_client.getJsonText(QStringLiteral("getFreeMovies"));
+    co_return answer.ok() ? readFreeMoviesAnswer(answer.value()) : QList<Movie>();
 }
 
 QCoro::Task<QList<Movie>> MovieService::getRentalMovies()
@@ -73,10 +129,30 @@ QCoro::Task<QList<Movie>> MovieService::getRentedMoviesByUser(qint64 userId)
 
 QCoro::Task<QList<Movie>> MovieService::fetchMoviesAsList(QString endpoint, FormFields query)
 {
-    const auto answer = co_await m_client.get(endpoint, query);
-    if (!answer.ok() || !answer.value().isArray())
-        co_return QList<Movie>();
-    co_return decodeMovies(answer.value().toArray()).value_or(QList<Movie>());
+    const auto answer = co_await m_client.getJsonText(endpoint, query);
+    co_return answer.ok() ? readMovieArrayAnswer(answer.value()) : QList<Movie>();
+}
+
+QCoro::Task<qint64> MovieService::countLikes(qint64 movieId)
+{
+    co_return co_await countStatistics(QStringLiteral("getLikesData"), movieId);
+}
+
+QCoro::Task<qint64> MovieService::countViews(qint64 movieId)
+{
+    co_return co_await countStatistics(QStringLiteral("getViewsData"), movieId);
+}
+
+QCoro::Task<qint64> MovieService::countStatistics(QString endpoint, qint64 movieId)
+{
+    const auto answer = co_await m_client.getJsonText(endpoint);
+    if (!answer.ok())
+        co_return 0;
+    // The text is shared with the worker, not copied. The future is made outside the co_await
+    // expression: GCC 12 mishandles temporaries with captures inside one.
+    QFuture<qint64> counted = QtConcurrent::run(
+        [text = answer.value(), movieId] { return MovieStatistics::count(text, movieId); });
+    co_return co_await counted;
 }
 
 QCoro::Task<> MovieService::addLike(qint64 movieId, qint64 userId)

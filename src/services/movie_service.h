@@ -4,9 +4,9 @@
 #include "movie.h"
 #include "result.h"
 
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QDateTime>
-#include <QJsonValue>
 #include <QList>
 
 // The catalogue requests and the recording of likes and views. Holds only the shared client.
@@ -23,19 +23,33 @@ public:
     QCoro::Task<QList<Movie>> getSubscriptionMovies();
     QCoro::Task<QList<Movie>> getRentedMoviesByUser(qint64 userId);
 
+    // How many likes, and how many views, one film has. The getLikesData and getViewsData answers
+    // hold every like and view of the catalogue: they are read off the interface thread and only
+    // the count comes back. A failed request or an unreadable answer counts 0.
+    QCoro::Task<qint64> countLikes(qint64 movieId);
+    QCoro::Task<qint64> countViews(qint64 movieId);
+
     // One like (rate 5) of a film by an account; the answer is ignored, failures swallowed.
     QCoro::Task<> addLike(qint64 movieId, qint64 userId);
     // One view, with the position in whole seconds and the local time of sending.
     QCoro::Task<> addView(qint64 movieId, qint64 userId, qint64 durationSeconds,
                           const QDateTime &sentAt);
 
-    // Every element decoded, or nullopt when one element is not an object or not a readable film.
-    [[nodiscard]] static std::optional<QList<Movie>> decodeMovies(const QJsonArray &array);
+    // How each list call reads the JSON text cut out of its answer.
+    // getAllMovies: an array gives its films and fails when one element is not a readable film;
+    // an object whose "error" is not null fails with that member's text form; anything else
+    // (including text that is not JSON) gives an empty list.
+    [[nodiscard]] static Result<QList<Movie>> readAllMoviesAnswer(QByteArrayView json);
+    // getFreeMovies: the films of the array under "message" of an object, else none.
+    [[nodiscard]] static QList<Movie> readFreeMoviesAnswer(QByteArrayView json);
+    // The other lists: the films of a bare array, else none.
+    [[nodiscard]] static QList<Movie> readMovieArrayAnswer(QByteArrayView json);
 
     [[nodiscard]] ApiClient &client() { return m_client; }
 
 private:
     QCoro::Task<QList<Movie>> fetchMoviesAsList(QString endpoint, FormFields query);
+    QCoro::Task<qint64> countStatistics(QString endpoint, qint64 movieId);
 
     ApiClient &m_client;
 };

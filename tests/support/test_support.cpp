@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "network_image_provider.h"
 #include "router.h"
 
 #include <QQuickStyle>
@@ -18,6 +19,8 @@ AppContext::Options withTemporaryFiles(AppContext::Options options, const QTempo
         options.preferencesFile = dir.filePath(QStringLiteral("preferences.json"));
     if (options.dataDir == RentalDownloadService::defaultDataDir())
         options.dataDir = dir.filePath(QStringLiteral("data"));
+    if (options.imageCacheDir == NetworkImageProvider::defaultDiskCacheDir())
+        options.imageCacheDir = dir.filePath(QStringLiteral("images"));
     return options;
 }
 
@@ -34,8 +37,7 @@ bool isShown(QQuickItem *item)
 
 TestContext::TestContext(AppContext::Options options)
     : m_context(std::make_unique<AppContext>(withTemporaryFiles(std::move(options), m_dir)))
-{
-}
+{ }
 
 RootWindow::RootWindow(AppContext &context, QSize size)
 {
@@ -45,6 +47,8 @@ RootWindow::RootWindow(AppContext &context, QSize size)
     }();
     Q_UNUSED(styled)
     m_engine.addImportPath(QStringLiteral("qrc:/"));
+    m_engine.addImageProvider(NetworkImageProvider::name,
+                              new NetworkImageProvider(context.imageCacheDir()));
     m_engine.load(QUrl(QStringLiteral("qrc:/Zelvano/qml/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
         qFatal("the main window did not load");

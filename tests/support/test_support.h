@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QPointF>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace TestSupport {
 
@@ -45,6 +47,15 @@ private:
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
 };
+
+// Runs a task to its end with the event loop running; unlike QCoro::waitFor it takes results
+// that have no default value (Result<T>).
+template<typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
+    return *std::move(out);
+}
 
 // Every visible item under `root` named `objectName`.
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName);

@@ -1,4 +1,5 @@
 #include "decoded_image_cache.h"
+#include "hls_quality_service.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -82,7 +83,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
         QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-01T10:00:00"), Qt::ISODate);
-        RentalDownloadService rentals(store, dir.path(), [&] { return now; });
+        HlsQualityService qualities;
+        RentalDownloadService rentals(store, qualities, dir.path(), [&] { return now; });
         QVERIFY(
             store.writeInt(RentalDownloadService::completionKey(3), now.toMSecsSinceEpoch()).ok());
         QVERIFY(store.writeText(RentalDownloadService::titleKey(3), QStringLiteral("Film")).ok());
@@ -111,7 +113,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
         const QDateTime now = QDateTime::currentDateTime();
-        RentalDownloadService rentals(store, dir.path(), [&] { return now; });
+        HlsQualityService qualities;
+        RentalDownloadService rentals(store, qualities, dir.path(), [&] { return now; });
         QVERIFY(store.writeInt(QStringLiteral("rental_dl_ts_abc"), now.toMSecsSinceEpoch()).ok());
         QVERIFY(
             store.writeInt(RentalDownloadService::completionKey(1), now.toMSecsSinceEpoch()).ok());
@@ -130,7 +133,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
-        RentalDownloadService rentals(store, dir.path());
+        HlsQualityService qualities;
+        RentalDownloadService rentals(store, qualities, dir.path());
         // Never copied: nothing, but an empty folder is left behind.
         QVERIFY(!rentals.getRental(9));
         QVERIFY(QDir(dir.path() + QStringLiteral("/rentals/9")).exists());

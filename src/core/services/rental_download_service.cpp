@@ -1,15 +1,45 @@
 #include "rental_download_service.h"
 
+#include "data_size.h"
+#include "hls_quality_service.h"
 #include "json_read.h"
+#include "movie.h"
 #include "preference_store.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <cmath>
 
 namespace {
+
 const QString completionPrefix = QStringLiteral("rental_dl_ts_");
+
+// Trimmed lines of a playlist; a line is a segment when it is neither empty nor a tag. Both the
+// download and the local playlist pick segments by this one rule, so the local names match the
+// saved files one for one.
+QStringList trimmedLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines;
 }
+
+bool isSegmentLine(const QString &line)
+{
+    return !line.isEmpty() && !line.startsWith(QLatin1Char('#'));
+}
+
+Failure cannotWrite(const QString &path)
+{
+    return Failure {QStringLiteral("Impossible d'écrire ") + path};
+}
+
+} // namespace
 
 DownloadedRental::DownloadedRental(QDateTime expiresAt, QString playlistPath)
     : m_expiresAt(std::move(expiresAt))
@@ -21,8 +51,10 @@ std::chrono::milliseconds DownloadedRental::remaining(const QDateTime &now) cons
     return std::chrono::milliseconds(now.msecsTo(m_expiresAt));
 }
 
-RentalDownloadService::RentalDownloadService(PreferenceStore &store, QString dataDir, Clock clock)
+RentalDownloadService::RentalDownloadService(PreferenceStore &store, HlsQualityService &qualities,
+                                             QString dataDir, Clock clock)
     : m_store(store)
+    , m_qualities(qualities)
     , m_dataDir(std::move(dataDir))
     , m_clock(std::move(clock))
 { }
@@ -113,4 +145,129 @@ void RentalDownloadService::deleteFiles(qint64 movieId)
         dir.removeRecursively();
     m_store.remove(completionKey(movieId));
     m_store.remove(titleKey(movieId));
+}
+
+QString RentalDownloadService::segmentName(qsizetype index)
+{
+    return QStringLiteral("seg_%1.ts").arg(index, 6, 10, QLatin1Char('0'));
+}
+
+QString RentalDownloadService::cancelledMessage()
+{
+    return QStringLiteral("Téléchargement annulé");
+}
+
+qint64 RentalDownloadService::freeBytes(const QString &dir)
+{
+    const QStorageInfo volume(dir);
+    return volume.isValid() ? volume.bytesAvailable() : -1;
+}
+
+QStringList RentalDownloadService::extractSegmentUrls(const QString &text, const QString &base)
+{
+    QStringList urls;
+    for (const QString &line : trimmedLines(text)) {
+        if (isSegmentLine(line))
+            urls.append(line.startsWith(QLatin1String("http")) ? line : base + line);
+    }
+    return urls;
+}
+
+QString RentalDownloadService::buildLocalPlaylist(const QString &text)
+{
+    QString local;
+    qsizetype segment = 0;
+    for (const QString &line : trimmedLines(text)) {
+        local += isSegmentLine(line) ? segmentName(segment++) : line;
+        local += QLatin1Char('\n');
+    }
+    return local;
+}
+
+double RentalDownloadService::playlistSeconds(const QString &text)
+{
+    const QString tag = QStringLiteral("#EXTINF:");
+    double seconds = 0.0;
+    for (const QString &line : trimmedLines(text)) {
+        if (line.startsWith(tag))
+            seconds += line.mid(tag.size()).section(QLatin1Char(','), 0, 0).toDouble();
+    }
+    return seconds;
+}
+
+std::optional<Failure> RentalDownloadService::checkFreeSpace(const QString &dir,
+                                                             qint64 estimatedBytes,
+                                                             const QStringList &segmentUrls) const
+{
+    if (estimatedBytes <= 0)
+        return std::nullopt;
+    // Segments saved by an earlier attempt are already on the disk.
+    qint64 needed = estimatedBytes;
+    for (qsizetype i = 0; i < segmentUrls.size(); ++i)
+        needed -= QFileInfo(dir + QLatin1Char('/') + segmentName(i)).size();
+    const qint64 available = m_freeSpace(dir);
+    if (available < 0 || needed <= available)
+        return std::nullopt;
+    return Failure {QStringLiteral("Espace disque insuffisant (il faut environ %1, il reste %2).")
+                        .arg(DataSize::text(needed), DataSize::text(available))};
+}
+
+QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProgress,
+                                                    CopyControl control)
+{
+    const std::stop_token &stop = control.stop;
+    const QString dir = movieDir(movie.id());
+    const QString streamUrl = m_streamAddress(movie.filename());
+
+    // The last variant is the one with the smallest picture; a stream without variants is read
+    // as the media playlist itself.
+    const QList<HlsQuality> qualities = co_await m_qualities.fetchQualities(streamUrl, stop);
+    const QString playlistUrl = qualities.isEmpty() ? streamUrl : qualities.constLast().url();
+    const qint64 bitsPerSecond = qualities.isEmpty() ? 0 : qualities.constLast().bandwidth();
+    if (stop.stop_requested())
+        co_return Failure {cancelledMessage()};
+
+    const Result<QString> playlist = co_await m_client.getText(QUrl(playlistUrl), stop);
+    if (stop.stop_requested())
+        co_return Failure {cancelledMessage()};
+    if (!playlist.ok())
+        co_return playlist.failure();
+    const QString &text = playlist.value();
+    const QStringList segments
+        = extractSegmentUrls(text, HlsQualityService::baseAddress(playlistUrl));
+
+    const auto estimatedBytes = static_cast<qint64>(
+        std::llround(static_cast<double>(bitsPerSecond) / 8.0 * playlistSeconds(text)));
+    if (auto refusal = checkFreeSpace(dir, estimatedBytes, segments))
+        co_return *refusal;
+    if (control.onPlanned)
+        control.onPlanned(estimatedBytes);
+
+    const auto count = static_cast<double>(segments.size());
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        // A segment under its final name is whole: transfers write elsewhere until complete.
+        const QString target = dir + QLatin1Char('/') + segmentName(i);
+        if (!QFileInfo::exists(target)) {
+            const Result<qint64> saved
+                = co_await m_client.downloadToFile(QUrl(segments[i]), target, stop);
+            if (stop.stop_requested())
+                co_return Failure {cancelledMessage()};
+            if (!saved.ok())
+                co_return saved.failure();
+        }
+        if (onProgress)
+            onProgress(static_cast<double>(i + 1) / count);
+    }
+
+    const QString playlistPath = dir + QStringLiteral("/playlist.m3u8");
+    QSaveFile local(playlistPath);
+    if (!local.open(QIODevice::WriteOnly) || local.write(buildLocalPlaylist(text).toUtf8()) < 0
+        || !local.commit())
+        co_return cannotWrite(playlistPath);
+
+    // Last, so that the copy counts only once it is whole, and its three days start now.
+    if (Status stored = m_store.writeInt(completionKey(movie.id()), now().toMSecsSinceEpoch());
+        !stored.ok())
+        co_return stored;
+    co_return m_store.writeText(titleKey(movie.id()), movie.title());
 }

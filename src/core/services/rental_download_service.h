@@ -1,5 +1,10 @@
 #pragma once
 
+#include "api_constants.h"
+#include "media_client.h"
+#include "result.h"
+
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -9,7 +14,10 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
+class HlsQualityService;
+class Movie;
 class PreferenceStore;
 
 // The index entry of one offline copy of a rented film.
@@ -43,11 +51,28 @@ class RentalDownloadService
 {
 public:
     using Clock = std::function<QDateTime()>;
+    // Bytes free for a new file in a folder.
+    using FreeSpaceProbe = std::function<qint64(const QString &dir)>;
+    // The master playlist's address for a film's filename.
+    using StreamAddress = std::function<QString(const QString &filename)>;
+    // A fraction from 0 to 1, after each segment.
+    using Progress = std::function<void(double)>;
+
+    // What a caller follows or stops of a copy besides its progress.
+    struct CopyControl
+    {
+        // Called once, just before the first segment, with the estimated size of the copy in
+        // bytes (0 when the playlists do not tell).
+        std::function<void(qint64 estimatedBytes)> onPlanned;
+        // A stop ends the copy at once with cancelledMessage(); what is saved stays.
+        std::stop_token stop;
+    };
 
     static constexpr qint64 lifetimeSeconds = 259'200;
 
-    explicit RentalDownloadService(PreferenceStore &store, QString dataDir = defaultDataDir(),
-                                   Clock clock = &QDateTime::currentDateTime);
+    RentalDownloadService(PreferenceStore &store, HlsQualityService &qualities,
+                          QString dataDir = defaultDataDir(),
+                          Clock clock = &QDateTime::currentDateTime);
 
     // QStandardPaths::AppDataLocation.
     [[nodiscard]] static QString defaultDataDir();
@@ -65,13 +90,44 @@ public:
     // "<data>/rentals/<id>", created when missing.
     QString movieDir(qint64 movieId);
 
+    // Copies the smallest variant of the film's stream into its folder, one segment at a time, then
+    // writes the local playlist and, last, the completion and title keys: the copy exists only once
+    // it is whole. Segments already saved by an earlier attempt are kept and not fetched again.
+    QCoro::Task<Status> download(Movie movie, Progress onProgress, CopyControl control = {});
+
+    // The segment addresses of a media playlist, in order: every line that is neither empty nor a
+    // tag, kept when it starts with "http", otherwise appended to `base`.
+    [[nodiscard]] static QStringList extractSegmentUrls(const QString &text, const QString &base);
+    // The media playlist with its segment lines replaced, in order, by the local file names; tag
+    // and empty lines are kept, every line ends with a line feed.
+    [[nodiscard]] static QString buildLocalPlaylist(const QString &text);
+    // "seg_000042.ts".
+    [[nodiscard]] static QString segmentName(qsizetype index);
+    // The sum of the #EXTINF durations of a media playlist, in seconds.
+    [[nodiscard]] static double playlistSeconds(const QString &text);
+    [[nodiscard]] static QString cancelledMessage();
+    // What QStorageInfo reports as available to this user; -1 when the volume cannot be read.
+    [[nodiscard]] static qint64 freeBytes(const QString &dir);
+
+    // Tests stand in for a full disk, and for the media store with a server of their own.
+    void setFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
+    void setStreamAddress(StreamAddress address) { m_streamAddress = std::move(address); }
+
     [[nodiscard]] QDateTime now() const { return m_clock(); }
     [[nodiscard]] PreferenceStore &store() { return m_store; }
 
 private:
     void deleteFiles(qint64 movieId);
+    // Refuses a copy that would not fit in what is left on the disk.
+    [[nodiscard]] std::optional<Failure> checkFreeSpace(const QString &dir, qint64 estimatedBytes,
+                                                        const QStringList &segmentUrls) const;
 
     PreferenceStore &m_store;
+    HlsQualityService &m_qualities;
     QString m_dataDir;
     Clock m_clock;
+    FreeSpaceProbe m_freeSpace = &RentalDownloadService::freeBytes;
+    StreamAddress m_streamAddress = &ApiConstants::getMovieStreamUrl;
+    // Made on first use: the media store's plain client, without the service's token.
+    MediaClient m_client;
 };

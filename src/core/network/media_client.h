@@ -1,0 +1,42 @@
+#pragma once
+
+#include "result.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <stop_token>
+
+class QNetworkAccessManager;
+
+// A plain HTTP client for the media stores: no base address, no extra headers (the media stores
+// are not the service API, so no token), no time-outs of its own. Only an answer with a status
+// from 200 to 299 is a success. The network manager is made on first use and kept, so successive
+// requests to one host travel over one kept-alive connection.
+class MediaClient
+{
+public:
+    MediaClient();
+    ~MediaClient();
+    MediaClient(const MediaClient &) = delete;
+    MediaClient &operator=(const MediaClient &) = delete;
+
+    // The whole body as UTF-8 text; an empty body is empty text.
+    QCoro::Task<Result<QString>> getText(QUrl url, std::stop_token stop = {});
+
+    // Streams the body into `target` as it arrives, through `target` + ".part", and renames it into
+    // place only once the transfer is complete and as long as the server said, so a crash or a kill
+    // never leaves a short file under the final name. A failed transfer leaves neither file behind.
+    // Answers the number of bytes written.
+    QCoro::Task<Result<qint64>> downloadToFile(QUrl url, QString target, std::stop_token stop = {});
+
+    // The name a transfer in progress is written under.
+    [[nodiscard]] static QString partialName(const QString &target);
+
+private:
+    QNetworkAccessManager &manager();
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};

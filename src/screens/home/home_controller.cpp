@@ -1,0 +1,136 @@
+#include "home_controller.h"
+
+#include "app_context.h"
+#include "async_provider.h"
+#include "movies_provider.h"
+#include "router.h"
+
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cmath>
+
+HomeController::HomeController(QObject *parent)
+    : HomeController(*AppContext::instance(), parent)
+{
+}
+
+HomeController::HomeController(AppContext &context, QObject *parent)
+    : QObject(parent)
+    , m_allMovies(*context.allMoviesProvider())
+    , m_router(*context.router())
+    , m_streamingRow(QStringLiteral("En streaming"), QStringLiteral("/streaming"),
+                     *context.subscriptionMoviesProvider(), m_router)
+    , m_rentalRow(QStringLiteral("En location"), QStringLiteral("/rental-catalog"),
+                  *context.rentalMoviesProvider(), m_router)
+    , m_freeRow(QStringLiteral("Essai gratuit"), QStringLiteral("/free"),
+                *context.freeMoviesProvider(), m_router)
+    , m_refreshed({&m_allMovies, context.subscriptionMoviesProvider(),
+                   context.rentalMoviesProvider(), context.freeMoviesProvider()})
+{
+    for (QObject *model : std::initializer_list<QObject *>{&m_featured, &m_streamingRow,
+                                                           &m_rentalRow, &m_freeRow})
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+
+    m_advanceTimer.setInterval(advanceInterval);
+    connect(&m_advanceTimer, &QTimer::timeout, this, &HomeController::tickCarousel);
+    connect(&m_allMovies, &AsyncProvider::changed, this, &HomeController::takeAllMovies);
+    m_allMovies.watch();
+    takeAllMovies();
+}
+
+void HomeController::takeAllMovies()
+{
+    State state = State::Loading;
+    if (m_allMovies.hasValue())
+        state = State::Data;
+    else if (m_allMovies.hasError())
+        state = State::Error;
+
+    // While a refetch runs the page keeps the list it has.
+    if (!m_allMovies.fetching()) {
+        QList<Movie> featured = MoviesProvider::movies(m_allMovies);
+        if (featured.size() > featuredCount)
+            featured.resize(featuredCount);
+        m_featured.setMovies(std::move(featured));
+    }
+    if (m_featured.count() > 0 && !m_carouselHeld && !m_advanceTimer.isActive())
+        m_advanceTimer.start();
+    else if (m_featured.count() == 0)
+        m_advanceTimer.stop();
+
+    // The rows belong to the page shown once the list has arrived: they ask for their lists then.
+    if (state == State::Data) {
+        m_streamingRow.watch();
+        m_rentalRow.watch();
+        m_freeRow.watch();
+    }
+    if (state != m_state) {
+        m_state = state;
+        Q_EMIT stateChanged();
+    }
+}
+
+void HomeController::refresh()
+{
+    for (AsyncProvider *provider : std::as_const(m_refreshed))
+        provider->invalidate();
+}
+
+void HomeController::retry()
+{
+    m_allMovies.invalidate();
+}
+
+void HomeController::openSearch()
+{
+    m_router.open(QStringLiteral("/streaming"));
+}
+
+void HomeController::openNotifications()
+{
+    m_router.open(QStringLiteral("/notifications"));
+}
+
+void HomeController::openMovie(const Movie &movie)
+{
+    m_router.open(QStringLiteral("/movie/") + QString::number(movie.id()), QVariant::fromValue(movie));
+}
+
+void HomeController::holdCarousel()
+{
+    m_carouselHeld = true;
+    m_advanceTimer.stop();
+}
+
+void HomeController::releaseCarousel()
+{
+    m_carouselHeld = false;
+    if (m_featured.count() > 0)
+        m_advanceTimer.start();
+}
+
+void HomeController::tickCarousel()
+{
+    // The timer keeps running underneath another page; only its ticks are skipped.
+    if (m_router.depth() > 0 || m_carouselHeld)
+        return;
+    Q_EMIT advanceRequested();
+}
+
+qreal HomeController::floatingBarOffset(qreal offset, qreal scrolled, qreal contentY,
+                                        qreal barHeight)
+{
+    if (contentY <= 0)
+        return 0;
+    return std::clamp(offset - scrolled, -barHeight, qreal(0));
+}
+
+QSize HomeController::slideDecodeSize(qreal width, qreal height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const qreal scale = std::min({qreal(1), 720 / (2 * width), 440 / (2 * height)});
+    return {static_cast<int>(std::ceil(2 * width * scale)),
+            static_cast<int>(std::ceil(2 * height * scale))};
+}

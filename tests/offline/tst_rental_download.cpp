@@ -1,0 +1,303 @@
+#include "await_result.h"
+#include "hls_quality_service.h"
+#include "media_test_server.h"
+#include "movie.h"
+#include "preference_store.h"
+#include "rental_download_service.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime completedAt = QDateTime::fromString("2024-03-01T10:00:00Z", Qt::ISODate);
+constexpr qint64 movieId = 42;
+
+QByteArray segmentBody(const QString &variant, int index)
+{
+    // Distinct sizes and contents, so a short or misplaced segment shows.
+    return (variant + QString::number(index)).toUtf8().repeated(400 + index);
+}
+
+QByteArray mediaPlaylist(const QString &variant, int segments)
+{
+    QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n";
+    for (int i = 0; i < segments; ++i)
+        text += "#EXTINF:2.000000,\n" + QStringLiteral("%1_%2.ts\n").arg(variant).arg(i).toUtf8();
+    return text + "#EXT-X-ENDLIST\n";
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRentalDownload : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void playlistFunctions_data();
+    void playlistFunctions();
+    void copiesTheSmallestVariantOverOneConnection();
+    void secondAttemptFetchesOnlyWhatIsMissing();
+    void partialFileOfAKilledRunIsNotASegment();
+    void streamWithoutVariantsOrSegments();
+    void refusesWhenTheDiskIsTooSmall();
+
+private:
+    // A master playlist listing 1080, 480 and 720, each variant with `segments` segments of 2 s.
+    void serveStream(int segments);
+    QCoro::Task<Status> start(QList<double> *progress = nullptr,
+                              RentalDownloadService::CopyControl control = {});
+    Status download(QList<double> *progress = nullptr, qint64 *planned = nullptr);
+    [[nodiscard]] QString dir() const { return m_data->filePath("rentals/42"); }
+    [[nodiscard]] QStringList segmentRequests() const;
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<PreferenceStore> m_store;
+    std::unique_ptr<HlsQualityService> m_qualities;
+    std::unique_ptr<RentalDownloadService> m_service;
+    std::unique_ptr<TestSupport::MediaTestServer> m_server;
+};
+
+void TestRentalDownload::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<PreferenceStore>(m_data->filePath("preferences.json"));
+    m_qualities = std::make_unique<HlsQualityService>();
+    m_service = std::make_unique<RentalDownloadService>(*m_store, *m_qualities, m_data->path(),
+                                                        [] { return completedAt; });
+    m_server = std::make_unique<TestSupport::MediaTestServer>();
+    QVERIFY(m_server->listen());
+    m_service->setStreamAddress([server = m_server.get()](const QString &filename) {
+        return server->url("/movies/" + filename.chopped(5) + "/" + filename);
+    });
+}
+
+void TestRentalDownload::cleanup()
+{
+    m_service.reset();
+    m_qualities.reset();
+    m_server.reset();
+    m_store.reset();
+    m_data.reset();
+}
+
+void TestRentalDownload::serveStream(int segments)
+{
+    m_server->setFile("/movies/film/film.m3u8",
+                      "#EXTM3U\n"
+                      "#EXT-X-STREAM-INF:BANDWIDTH=5000000,RESOLUTION=1920x1080\n1080/index.m3u8\n"
+                      "#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=854x480\n480/index.m3u8\n"
+                      "#EXT-X-STREAM-INF:BANDWIDTH=2500000,RESOLUTION=1280x720\n720/index.m3u8\n");
+    for (const QString variant : {"1080", "720", "480"}) {
+        m_server->setFile("/movies/film/" + variant + "/index.m3u8",
+                          mediaPlaylist(variant, segments));
+        for (int i = 0; i < segments; ++i) {
+            m_server->setFile(QStringLiteral("/movies/film/%1/%1_%2.ts").arg(variant).arg(i),
+                              segmentBody(variant, i));
+        }
+    }
+}
+
+QCoro::Task<Status> TestRentalDownload::start(QList<double> *progress,
+                                              RentalDownloadService::CopyControl control)
+{
+    const Movie movie(movieId, "Tilaï", "Film", {}, {}, {}, {}, {}, 1500.0, "Location", "film.m3u8",
+                      {}, {});
+    return m_service->download(
+        movie,
+        [progress](double fraction) {
+            if (progress)
+                progress->append(fraction);
+        },
+        std::move(control));
+}
+
+Status TestRentalDownload::download(QList<double> *progress, qint64 *planned)
+{
+    RentalDownloadService::CopyControl control;
+    if (planned)
+        control.onPlanned = [planned](qint64 bytes) { *planned = bytes; };
+    return TestSupport::awaitResult(start(progress, std::move(control)));
+}
+
+QStringList TestRentalDownload::segmentRequests() const
+{
+    QStringList segments = m_server->requests();
+    segments.removeIf([](const QString &path) { return !path.endsWith(".ts"); });
+    return segments;
+}
+
+void TestRentalDownload::playlistFunctions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<QString>("local");
+
+    const QString base = "http://media.test/movies/film/480/";
+    QTest::newRow("three segments, tags unchanged")
+        << "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"https://keys.test/k\"\n#EXTINF:2.0,\na.ts\n"
+           "#EXTINF:2.0,\nhttps://cdn.test/b.ts\n#EXTINF:1.5,\n/c.ts\n#EXT-X-ENDLIST"
+        << QStringList {base + "a.ts", "https://cdn.test/b.ts", base + "/c.ts"}
+        << "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"https://keys.test/k\"\n#EXTINF:2.0,\n"
+           "seg_000000.ts\n#EXTINF:2.0,\nseg_000001.ts\n#EXTINF:1.5,\nseg_000002.ts\n"
+           "#EXT-X-ENDLIST\n";
+    QTest::newRow("a trailing line feed gives a last empty line")
+        << "#EXTM3U\n#EXTINF:2.0,\na.ts\n"
+        << QStringList {base + "a.ts"} << "#EXTM3U\n#EXTINF:2.0,\nseg_000000.ts\n\n";
+    QTest::newRow("lines trimmed, carriage returns and blanks")
+        << "#EXTM3U\r\n\r\n  a.ts  \r\n"
+        << QStringList {base + "a.ts"} << "#EXTM3U\n\nseg_000000.ts\n\n";
+    QTest::newRow("no segment lines")
+        << "#EXTM3U\n#EXT-X-ENDLIST" << QStringList {} << "#EXTM3U\n#EXT-X-ENDLIST\n";
+}
+
+void TestRentalDownload::playlistFunctions()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, urls);
+    QFETCH(QString, local);
+    QCOMPARE(RentalDownloadService::extractSegmentUrls(text, "http://media.test/movies/film/480/"),
+             urls);
+    QCOMPARE(RentalDownloadService::buildLocalPlaylist(text), local);
+}
+
+void TestRentalDownload::copiesTheSmallestVariantOverOneConnection()
+{
+    serveStream(3);
+    QList<double> progress;
+    qint64 planned = -1;
+    const Status status = download(&progress, &planned);
+    QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().message));
+
+    QCOMPARE(segmentRequests(),
+             (QStringList {"/movies/film/480/480_0.ts", "/movies/film/480/480_1.ts",
+                           "/movies/film/480/480_2.ts"}));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(readAll(dir() + QStringLiteral("/seg_00000%1.ts").arg(i)), segmentBody("480", i));
+    QCOMPARE(QDir(dir()).entryList(QDir::Files),
+             (QStringList {"playlist.m3u8", "seg_000000.ts", "seg_000001.ts", "seg_000002.ts"}));
+    QCOMPARE(readAll(dir() + "/playlist.m3u8"),
+             RentalDownloadService::buildLocalPlaylist(mediaPlaylist("480", 3)).toUtf8());
+    QCOMPARE(progress, (QList<double> {1.0 / 3, 2.0 / 3, 1.0}));
+    // 800,000 bit/s over 3 × 2 s.
+    QCOMPARE(planned, 600'000);
+    // The quality discovery has its own client; the media playlist and every segment share one
+    // kept-alive connection of the copy's client.
+    QCOMPARE(m_server->connectionCount(), 2);
+
+    QCOMPARE(m_store->readInt(RentalDownloadService::completionKey(movieId)).value(),
+             completedAt.toMSecsSinceEpoch());
+    QCOMPARE(m_store->readText(RentalDownloadService::titleKey(movieId)).value(), "Tilaï");
+    QVERIFY(m_service->isAvailable(movieId));
+}
+
+void TestRentalDownload::secondAttemptFetchesOnlyWhatIsMissing()
+{
+    serveStream(10);
+    // The fifth segment's connection breaks in the middle of its body.
+    m_server->dropOnce("/movies/film/480/480_4.ts", 700);
+
+    QList<double> progress;
+    const Status failed = download(&progress);
+    QVERIFY(!failed.ok());
+    QCOMPARE(progress, (QList<double> {0.1, 0.2, 0.3, 0.4}));
+    QCOMPARE(QDir(dir()).entryList(QDir::Files),
+             (QStringList {"seg_000000.ts", "seg_000001.ts", "seg_000002.ts", "seg_000003.ts"}));
+    QVERIFY(!m_service->getRental(movieId));
+
+    m_server->clearLog();
+    progress.clear();
+    const Status resumed = download(&progress);
+    QVERIFY2(resumed.ok(), qPrintable(resumed.ok() ? QString() : resumed.failure().message));
+    QStringList expected;
+    for (int i = 4; i < 10; ++i)
+        expected.append(QStringLiteral("/movies/film/480/480_%1.ts").arg(i));
+    QCOMPARE(segmentRequests(), expected);
+    QCOMPARE(progress, (QList<double> {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}));
+    QCOMPARE(readAll(dir() + "/seg_000004.ts"), segmentBody("480", 4));
+    QVERIFY(m_service->isAvailable(movieId));
+}
+
+void TestRentalDownload::partialFileOfAKilledRunIsNotASegment()
+{
+    serveStream(3);
+    m_server->stallOnce("/movies/film/480/480_1.ts", 300);
+    std::stop_source stop;
+    QCoro::Task<Status> running = start(nullptr, {.onPlanned = {}, .stop = stop.get_token()});
+
+    // Mid-transfer, the bytes so far are on disk, but not under the segment's name.
+    const QString part = dir() + "/seg_000001.ts.part";
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() == 300; }));
+    QVERIFY(!QFile::exists(dir() + "/seg_000001.ts"));
+    const QByteArray leftover = readAll(part);
+
+    // A stop ends the transfer at once and cleans up after itself...
+    stop.request_stop();
+    QVERIFY(running.isReady());
+    QCOMPARE(TestSupport::awaitResult(std::move(running)).failure().message,
+             RentalDownloadService::cancelledMessage());
+    QVERIFY(!QFile::exists(part));
+
+    // ...a kill would not have: put back what it leaves, and start again.
+    QFile killed(part);
+    QVERIFY(killed.open(QIODevice::WriteOnly));
+    killed.write(leftover);
+    killed.close();
+    m_server->clearLog();
+    QVERIFY(download().ok());
+    QCOMPARE(segmentRequests(),
+             (QStringList {"/movies/film/480/480_1.ts", "/movies/film/480/480_2.ts"}));
+    QCOMPARE(readAll(dir() + "/seg_000001.ts"), segmentBody("480", 1));
+    QVERIFY(!QFile::exists(part));
+}
+
+void TestRentalDownload::streamWithoutVariantsOrSegments()
+{
+    // The stream address is itself a media playlist, without a single segment.
+    m_server->setFile("/movies/film/film.m3u8", "#EXTM3U\n#EXT-X-ENDLIST\n");
+    QList<double> progress;
+    QVERIFY(download(&progress).ok());
+    QVERIFY(progress.isEmpty());
+    QCOMPARE(readAll(dir() + "/playlist.m3u8"), QByteArray("#EXTM3U\n#EXT-X-ENDLIST\n\n"));
+    QVERIFY(m_service->isAvailable(movieId));
+}
+
+void TestRentalDownload::refusesWhenTheDiskIsTooSmall()
+{
+    serveStream(10);
+    // 800,000 bit/s over 20 s is 2 MB; one segment already saved does not make it fit in 1 MB.
+    QDir().mkpath(dir());
+    QFile first(dir() + "/seg_000000.ts");
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    first.write(segmentBody("480", 0));
+    first.close();
+    m_service->setFreeSpaceProbe([](const QString &) { return qint64(1'000'000); });
+
+    qint64 planned = -1;
+    const Status refused = download(nullptr, &planned);
+    QVERIFY(!refused.ok());
+    QVERIFY2(
+        refused.failure().message.startsWith("Espace disque insuffisant (il faut environ 2 Mo, "
+                                             "il reste 1 Mo)"),
+        qPrintable(refused.failure().message));
+    QVERIFY(segmentRequests().isEmpty());
+    QCOMPARE(planned, -1);
+    QVERIFY(!m_service->getRental(movieId));
+}
+
+QTEST_GUILESS_MAIN(TestRentalDownload)
+#include "tst_rental_download.moc"
