@@ -15,6 +15,8 @@ QtObject {
     readonly property color onGold: "#000000"
     readonly property color alert: "#F44336"
     readonly property color success: "#4CAF50"
+    // Dims the screen behind a dialog.
+    readonly property color scrim: Qt.rgba(0, 0, 0, 0.54)
     readonly property color selectionMarker: Qt.rgba(229 / 255, 9 / 255, 20 / 255, 51 / 255)
 
     // Text styles by role: colour, pixel size and weight.

@@ -27,7 +27,11 @@ Dialog {
         color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b, 0.7)
     }
     padding: 24
-    topPadding: 8
+    topPadding: 16
+
+    Overlay.modal: Rectangle {
+        color: AppTheme.scrim
+    }
 
     background: Rectangle {
         color: AppTheme.surface
@@ -56,6 +60,7 @@ Dialog {
 
         FilledButton {
             id: confirmButton
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "dialogConfirm"
             text: dialog.confirmText
             fill: dialog.destructive ? AppTheme.alert : AppTheme.primary
@@ -66,6 +71,7 @@ Dialog {
         }
         TextButton {
             objectName: "dialogCancel"
+            anchors.verticalCenter: parent.verticalCenter
             text: "Annuler"
             textColor: AppTheme.grey
             onClicked: dialog.close()

@@ -25,6 +25,18 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    // The text colour is set here, not left to the style: inside a dialog the style's colour
+    // for highlighted buttons came out black on the red.
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.enabled ? AppTheme.onDark : AppTheme.grey
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        Accessible.ignored: true
+    }
+
     background: Rectangle {
         implicitHeight: 48
         radius: AppTheme.buttonRadius

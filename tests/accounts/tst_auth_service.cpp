@@ -57,6 +57,13 @@ void TestAuthService::readsUserId_data()
         << QStringLiteral("Mot de passe incorrect");
     QTest::newRow("0 with error on a 500") << QByteArray(R"({"message":0,"error":"Compte bloqué"})")
                                            << 500 << qint64(0) << QStringLiteral("Compte bloqué");
+    // The service's refusals come with 4xx statuses; the body still decides.
+    QTest::newRow("error on a 400")
+        << QByteArray(R"({"error":"Nom d'utilisateur ou mot de passe incorrect"})") << 400
+        << qint64(0) << QStringLiteral("Nom d'utilisateur ou mot de passe incorrect");
+    QTest::newRow("error on a 403") << QByteArray(R"({"error":"Accès refusé"})") << 403 << qint64(0)
+                                    << QStringLiteral("Accès refusé");
+    QTest::newRow("id on a 422") << QByteArray(R"({"message":8})") << 422 << qint64(8) << QString();
     QTest::newRow("error is a number")
         << QByteArray(R"({"error":12})") << 200 << qint64(0) << QStringLiteral("12");
     QTest::newRow("list") << QByteArray("[42]") << 200 << qint64(0) << QString();

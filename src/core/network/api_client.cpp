@@ -14,16 +14,17 @@
 
 namespace {
 
-// HTTP error statuses are answers like any other; only a reply that never completed is a failure.
-bool isTransportFailure(QNetworkReply::NetworkError error)
+// HTTP error statuses are answers like any other: a reply that carries a status was answered,
+// whatever Qt's error code for that status (400 maps to a "protocol" error, outside the content
+// and server ranges). A reply fails only when the connection did (refused, time-out, dropped
+// mid-answer) or no status ever came.
+bool isTransportFailure(const QNetworkReply &reply)
 {
-    if (error == QNetworkReply::NoError)
+    if (reply.error() == QNetworkReply::NoError)
         return false;
-    const bool httpStatus = (error >= QNetworkReply::ContentAccessDenied
-                             && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError
-            && error <= QNetworkReply::UnknownServerError);
-    return !httpStatus;
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool connectionFailed = reply.error() < QNetworkReply::ContentAccessDenied;
+    return !answered || connectionFailed;
 }
 
 } // namespace
@@ -141,7 +142,7 @@ QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url
     std::unique_ptr<QNetworkReply> reply(
         verb == "GET" ? m_client.get(request) : m_client.sendCustomRequest(request, verb, body));
     co_await reply.get();
-    if (isTransportFailure(reply->error()))
+    if (isTransportFailure(*reply))
         co_return Failure {reply->errorString()};
     co_return reply->readAll();
 }
