@@ -94,7 +94,7 @@ QCoro::Task<qint64> MovieService::countViews(qint64 movieId)
 
 QCoro::Task<qint64> MovieService::countStatistics(QString endpoint, qint64 movieId)
 {
-    const auto answer = co_await m_client.getText(endpoint);
+    const auto answer = co_await m_client.getJsonText(endpoint);
     if (!answer.ok())
         co_return 0;
     // The text is shared with the worker, not copied. The future is made outside the co_await

@@ -77,7 +77,7 @@ QByteArray ApiClient::encodeForm(const FormFields &fields)
     return body;
 }
 
-QUrl ApiClient::endpointUrl(const QString &endpoint, const FormFields &query) const
+QUrl ApiClient::getUrl(const QString &endpoint, const FormFields &query) const
 {
     QUrl url = m_baseUrl.resolved(QUrl(endpoint));
     if (!query.empty())
@@ -87,12 +87,21 @@ QUrl ApiClient::endpointUrl(const QString &endpoint, const FormFields &query) co
 
 QCoro::Task<Result<QJsonValue>> ApiClient::get(const QString &endpoint, const FormFields &query)
 {
-    co_return co_await send("GET", endpointUrl(endpoint, query), {});
+    co_return co_await send("GET", getUrl(endpoint, query), {});
 }
 
-QCoro::Task<Result<QByteArray>> ApiClient::getText(const QString &endpoint, const FormFields &query)
+QCoro::Task<Result<QByteArray>> ApiClient::getJsonText(const QString &endpoint,
+                                                       const FormFields &query)
 {
-    co_return co_await sendForText("GET", endpointUrl(endpoint, query), {});
+    const auto body = co_await sendForBody("GET", getUrl(endpoint, query), {});
+    if (!body.ok())
+        co_return body.failure();
+    const QByteArrayView json = cutJson(body.value());
+    if (json.isEmpty())
+        co_return QByteArray();
+    // An answer that is all JSON is handed over as it is (mid of the whole shares it): the
+    // statistics answers run to tens of megabytes.
+    co_return body.value().mid(json.data() - body.value().constData(), json.size());
 }
 
 QCoro::Task<Result<QJsonValue>> ApiClient::postForm(const QString &endpoint,
@@ -108,13 +117,13 @@ QCoro::Task<Result<QJsonValue>> ApiClient::deleteResource(const QString &path)
 
 QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url, QByteArray body)
 {
-    const auto text = co_await sendForText(std::move(verb), url, std::move(body));
+    const auto text = co_await sendForBody(std::move(verb), url, std::move(body));
     if (!text.ok())
         co_return text.failure();
     co_return extractJson(QString::fromUtf8(text.value()));
 }
 
-QCoro::Task<Result<QByteArray>> ApiClient::sendForText(QByteArray verb, QUrl url, QByteArray body)
+QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url, QByteArray body)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));

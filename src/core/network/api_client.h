@@ -29,8 +29,10 @@ public:
     [[nodiscard]] static QUrl defaultBaseUrl();
 
     QCoro::Task<Result<QJsonValue>> get(const QString &endpoint, const FormFields &query = {});
-    // The answer's text as it came, for answers too large to be made into a document here.
-    QCoro::Task<Result<QByteArray>> getText(const QString &endpoint, const FormFields &query = {});
+    // The same GET, answered with the JSON text cut out of the answer (empty when it holds none),
+    // for answers read without a QJsonDocument.
+    QCoro::Task<Result<QByteArray>> getJsonText(const QString &endpoint,
+                                                const FormFields &query = {});
     QCoro::Task<Result<QJsonValue>> postForm(const QString &endpoint, const FormFields &fields);
     // DELETE of the endpoint followed by further path segments ("deleteAccount/7").
     QCoro::Task<Result<QJsonValue>> deleteResource(const QString &path);
@@ -51,9 +53,10 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:
-    [[nodiscard]] QUrl endpointUrl(const QString &endpoint, const FormFields &query) const;
+    [[nodiscard]] QUrl getUrl(const QString &endpoint, const FormFields &query) const;
     QCoro::Task<Result<QJsonValue>> send(QByteArray verb, const QUrl &url, QByteArray body);
-    QCoro::Task<Result<QByteArray>> sendForText(QByteArray verb, QUrl url, QByteArray body);
+    // The answer's body as received.
+    QCoro::Task<Result<QByteArray>> sendForBody(QByteArray verb, QUrl url, QByteArray body);
 
     PrefsService &m_prefs;
     QUrl m_baseUrl;
