@@ -61,6 +61,11 @@ void MovieDetailsController::setMovie(const Movie &movie)
     Q_EMIT movieChanged();
 }
 
+QString MovieDetailsController::rentLabel() const
+{
+    return QStringLiteral("Louer — %1 FCFA").arg(qRound64(m_movie.prix()));
+}
+
 void MovieDetailsController::open()
 {
     loadStats();

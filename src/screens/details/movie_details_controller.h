@@ -49,6 +49,7 @@ class MovieDetailsController : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(Movie movie READ movie WRITE setMovie NOTIFY movieChanged REQUIRED)
+    Q_PROPERTY(QString rentLabel READ rentLabel NOTIFY movieChanged)
     Q_PROPERTY(qint64 likesCount READ likesCount NOTIFY likesCountChanged)
     Q_PROPERTY(qint64 viewsCount READ viewsCount NOTIFY viewsCountChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -81,6 +82,8 @@ public:
 
     [[nodiscard]] const Movie &movie() const { return m_movie; }
     void setMovie(const Movie &movie);
+    // "Louer — 1500 FCFA": the price in whole FCFA.
+    [[nodiscard]] QString rentLabel() const;
     [[nodiscard]] qint64 likesCount() const { return m_likesCount; }
     [[nodiscard]] qint64 viewsCount() const { return m_viewsCount; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
