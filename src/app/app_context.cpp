@@ -56,3 +56,9 @@ AuthNotifier *AppContext::auth()
     }
     return m_auth;
 }
+
+void AppContext::invalidatePurchases(qint64 userId)
+{
+    m_currentPlanProvider->invalidate(userId);
+    m_subscriptionHistoryProvider->invalidate(userId);
+}
