@@ -73,6 +73,13 @@ Item {
 
         onCertificateError: error => error.rejectCertificate()
         onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
+        // A link or script asking for another window opens its page here instead.
+        onNewWindowRequested: request => {
+            if (root.isWebAddress(request.requestedUrl))
+                view.url = request.requestedUrl
+            else
+                root.navigationRefused(request.requestedUrl)
+        }
         onNavigationRequested: request => {
             if (root.isWebAddress(request.url))
                 return

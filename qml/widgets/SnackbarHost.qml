@@ -15,7 +15,8 @@ Rectangle {
     width: Math.min(parent.width - 32, Math.max(344, message.implicitWidth + 32))
     height: Math.max(48, message.implicitHeight + 28)
     radius: 4
-    color: AppTheme.onDark
+    color: Snackbar.tone === Snackbar.Success ? AppTheme.success
+         : Snackbar.tone === Snackbar.Alert ? AppTheme.alert : AppTheme.onDark
     opacity: Snackbar.shown ? 1 : 0
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: 150 } }
@@ -26,7 +27,7 @@ Rectangle {
         x: 16
         width: parent.width - 32
         textStyle: AppTheme.bodyMedium
-        color: AppTheme.surface
+        color: Snackbar.tone === Snackbar.Plain ? AppTheme.surface : AppTheme.onDark
         text: Snackbar.text
         Accessible.role: Accessible.AlertMessage
     }

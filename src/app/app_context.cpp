@@ -68,3 +68,10 @@ AuthNotifier *AppContext::auth()
     }
     return m_auth;
 }
+
+void AppContext::invalidatePurchases(qint64 userId)
+{
+    m_rentedMoviesProvider.invalidate(userId);
+    m_currentPlanProvider->invalidate(userId);
+    m_subscriptionHistoryProvider->invalidate(userId);
+}

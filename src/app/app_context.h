@@ -89,6 +89,9 @@ public:
     {
         return m_subscriptionHistoryProvider;
     }
+    // Discards the user's cached lists that a payment can change (rented films, current plan,
+    // subscription history), so that they are fetched again when next watched.
+    void invalidatePurchases(qint64 userId);
     // The session holder, made (and its restore started) the first time something reads it.
     [[nodiscard]] AuthNotifier *auth();
 
@@ -120,14 +123,14 @@ private:
     DownloadManager m_downloads;
     Router *m_router = nullptr;
     Snackbar *m_snackbar = nullptr;
-    MovieService m_movieService{m_api};
-    AuthService m_authService{m_api};
-    SubscriptionService m_subscriptionService{m_api};
+    MovieService m_movieService {m_api};
+    AuthService m_authService {m_api};
+    SubscriptionService m_subscriptionService {m_api};
     AsyncProvider *m_amountsProvider = SubscriptionProviders::amounts(m_subscriptionService, this);
-    ProviderFamily *m_currentPlanProvider =
-        SubscriptionProviders::currentPlan(m_subscriptionService, this);
-    ProviderFamily *m_subscriptionHistoryProvider =
-        SubscriptionProviders::history(m_subscriptionService, this);
+    ProviderFamily *m_currentPlanProvider
+        = SubscriptionProviders::currentPlan(m_subscriptionService, this);
+    ProviderFamily *m_subscriptionHistoryProvider
+        = SubscriptionProviders::history(m_subscriptionService, this);
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
     // Declared after the services they call, so that they go first.

@@ -18,9 +18,9 @@ Snackbar *Snackbar::create(QQmlEngine *, QJSEngine *)
     return snackbar;
 }
 
-void Snackbar::show(const QString &text, int durationMs)
+void Snackbar::show(const QString &text, int durationMs, Tone tone)
 {
-    m_queue.push_back({text, durationMs});
+    m_queue.push_back({text, durationMs, tone});
     if (!m_shown)
         showNext();
 }
@@ -42,6 +42,7 @@ void Snackbar::showNext()
     m_queue.pop_front();
     m_text = std::move(next.text);
     m_durationMs = next.durationMs;
+    m_tone = next.tone;
     m_shown = true;
     m_timer.start(m_durationMs);
     Q_EMIT changed();

@@ -21,19 +21,25 @@ class Snackbar : public QObject
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(int durationMs READ durationMs NOTIFY changed)
+    Q_PROPERTY(Tone tone READ tone NOTIFY changed)
 
 public:
+    // What the message reports: news of nothing in particular, a success, a failure.
+    enum class Tone { Plain, Success, Alert };
+    Q_ENUM(Tone)
+
     explicit Snackbar(QObject *parent);
 
     static Snackbar *create(QQmlEngine *, QJSEngine *);
 
-    Q_INVOKABLE void show(const QString &text, int durationMs);
+    Q_INVOKABLE void show(const QString &text, int durationMs, Snackbar::Tone tone = Tone::Plain);
     // Hides the current message at once (the bar's own close gesture); the next one follows.
     Q_INVOKABLE void dismiss();
 
     [[nodiscard]] const QString &text() const { return m_text; }
     [[nodiscard]] bool shown() const { return m_shown; }
     [[nodiscard]] int durationMs() const { return m_durationMs; }
+    [[nodiscard]] Tone tone() const { return m_tone; }
     [[nodiscard]] qsizetype pending() const { return static_cast<qsizetype>(m_queue.size()); }
 
 Q_SIGNALS:
@@ -44,6 +50,7 @@ private:
     {
         QString text;
         int durationMs = 0;
+        Tone tone = Tone::Plain;
     };
 
     void showNext();
@@ -51,6 +58,7 @@ private:
     std::deque<Message> m_queue;
     QString m_text;
     int m_durationMs = 0;
+    Tone m_tone = Tone::Plain;
     bool m_shown = false;
     QTimer m_timer;
 };

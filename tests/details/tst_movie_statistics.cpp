@@ -2,11 +2,10 @@
 #include "app_context.h"
 #include "json_read.h"
 #include "movie_statistics.h"
+#include "recording_server.h"
 #include "test_support.h"
 
 #include <QCoroTask>
-#include <QHttpServer>
-#include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -194,19 +193,10 @@ void TestMovieStatistics::countsAnswersOfTheService()
             + R"(,"rate":5,"id_movie":)" + QByteArray::number(i % 50) + R"(,"id_compte":3})";
     likes += ']';
 
-    QHttpServer server;
-    server.setMissingHandler(
-        [&](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-            if (request.url().path().endsWith(QLatin1String("/getLikesData")))
-                responder.write(likes, "text/html");
-            else
-                responder.write("<h1>Erreur interne</h1>", "text/html",
-                                QHttpServerResponder::StatusCode::InternalServerError);
-        });
-    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-    QVERIFY(port);
-    TestSupport::TestContext test(
-        {.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port))});
+    TestSupport::RecordingServer server;
+    server.answer(u"getLikesData"_qs, likes);
+    server.answer(u"getViewsData"_qs, "<h1>Erreur interne</h1>", 500);
+    TestSupport::TestContext test({.apiBaseUrl = server.apiBaseUrl()});
     MovieService &movies = test.context().movieService();
 
     QCOMPARE(QCoro::waitFor(movies.countLikes(12)), qint64(400));

@@ -1,15 +1,12 @@
 #include "api_client.h"
 #include "app_context.h"
+#include "recording_server.h"
 #include "subscription_service.h"
 #include "test_support.h"
 
 #include <QCoroTask>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUrlQuery>
 
 namespace {
 
@@ -38,34 +35,6 @@ QString render(const QList<SubscriptionPlan> &plans)
     }
     return entries.isEmpty() ? QStringLiteral("empty") : entries.join(QStringLiteral("; "));
 }
-
-// A service stand-in that answers every request with one text and remembers what was asked.
-class RecordingServer
-{
-public:
-    RecordingServer()
-    {
-        m_server.setMissingHandler(
-            [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                m_requests.append(request.url());
-                responder.write(m_answer, "application/json");
-            });
-        m_port = m_server.listen(QHostAddress::LocalHost, 0);
-    }
-
-    [[nodiscard]] QUrl baseUrl() const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/api/php/Api.php/").arg(m_port));
-    }
-    void setAnswer(QByteArray answer) { m_answer = std::move(answer); }
-    [[nodiscard]] const QList<QUrl> &requests() const { return m_requests; }
-
-private:
-    QHttpServer m_server;
-    quint16 m_port = 0;
-    QByteArray m_answer;
-    QList<QUrl> m_requests;
-};
 
 } // namespace
 
@@ -194,66 +163,66 @@ void TestSubscriptionService::readsAnswers()
 
 void TestSubscriptionService::asksTheRightEndpoints()
 {
-    RecordingServer server;
-    TestSupport::TestContext test({.apiBaseUrl = server.baseUrl()});
+    TestSupport::RecordingServer server;
+    TestSupport::TestContext test({.apiBaseUrl = server.apiBaseUrl()});
     SubscriptionService &service = test.context().subscriptionService();
+    server.answer(u"getSubscriptionPlansByUser"_qs, R"({"message":"CLASSIQUE"})");
+    server.answer(u"getAmounts"_qs, R"({"data":{"classique":2500,"premium":5000}})");
+    server.answer(u"getSubscriptionsWithPaymentsByUser"_qs, R"([{"formule":"PREMIUM"}])");
 
-    server.setAnswer(R"({"message":"CLASSIQUE"})");
     QCOMPARE(QCoro::waitFor(service.getPlanByUser(7)), std::optional<QString>(u"CLASSIQUE"_qs));
-    server.setAnswer(R"({"data":{"classique":2500,"premium":5000}})");
     QCOMPARE(QCoro::waitFor(service.getAmounts()), (PlanAmounts {2500, 5000}));
-    server.setAnswer("[]");
-    QVERIFY(QCoro::waitFor(service.getSubscriptionsWithPayments(7)).isEmpty());
+    QCOMPARE(QCoro::waitFor(service.getSubscriptionsWithPayments(7)).size(), 1);
 
-    QCOMPARE(server.requests().size(), 3);
-    const QUrl plan = server.requests().at(0);
-    QCOMPARE(plan.path(), u"/api/php/Api.php/getSubscriptionPlansByUser"_qs);
-    QCOMPARE(plan.query(), u"id=7"_qs);
-    QCOMPARE(server.requests().at(1).path(), u"/api/php/Api.php/getAmounts"_qs);
-    QCOMPARE(server.requests().at(1).query(), QString());
-    const QUrl history = server.requests().at(2);
-    QCOMPARE(history.path(), u"/api/php/Api.php/getSubscriptionsWithPaymentsByUser"_qs);
-    QCOMPARE(history.query(), u"id_compte=7"_qs);
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.at(0).endpoint, u"getSubscriptionPlansByUser"_qs);
+    QCOMPARE(requests.at(0).query.toString(), u"id=7"_qs);
+    QCOMPARE(requests.at(1).endpoint, u"getAmounts"_qs);
+    QVERIFY(requests.at(1).query.isEmpty());
+    QCOMPARE(requests.at(2).endpoint, u"getSubscriptionsWithPaymentsByUser"_qs);
+    QCOMPARE(requests.at(2).query.toString(), u"id_compte=7"_qs);
+    for (const auto &request : requests)
+        QCOMPARE(request.method, QByteArray("GET"));
 }
 
 void TestSubscriptionService::providersHandOverTheAnswers()
 {
-    RecordingServer server;
-    TestSupport::TestContext test({.apiBaseUrl = server.baseUrl()});
+    TestSupport::RecordingServer server;
+    TestSupport::TestContext test({.apiBaseUrl = server.apiBaseUrl()});
     AppContext &context = test.context();
+    const auto settle = [](AsyncProvider *provider) {
+        QSignalSpy settled(provider, &AsyncProvider::settled);
+        provider->watch();
+        return settled.wait();
+    };
 
-    server.setAnswer(R"({"message":"PREMIUM"})");
+    server.answer(u"getSubscriptionPlansByUser"_qs, R"({"message":"PREMIUM"})");
     AsyncProvider *plan = context.currentPlanProvider()->get(7);
     QCOMPARE(context.currentPlanProvider()->get(7), plan);
-    plan->watch();
-    QSignalSpy planSettled(plan, &AsyncProvider::settled);
-    QVERIFY(planSettled.wait());
+    QVERIFY(settle(plan));
     QCOMPARE(plan->value(), QVariant(u"PREMIUM"_qs));
 
     // No plan is an empty value, not an error.
-    server.setAnswer(R"({"error":"Aucun abonnement actif pour ce compte"})");
+    server.answer(u"getSubscriptionPlansByUser"_qs,
+                  R"({"error":"Aucun abonnement actif pour ce compte"})");
     AsyncProvider *noPlan = context.currentPlanProvider()->get(8);
-    noPlan->watch();
-    QSignalSpy noPlanSettled(noPlan, &AsyncProvider::settled);
-    QVERIFY(noPlanSettled.wait());
+    QVERIFY(settle(noPlan));
     QVERIFY(noPlan->hasValue());
     QVERIFY(!noPlan->value().isValid());
 
-    server.setAnswer(R"([{"id":3,"formule":"PREMIUM","total":90}])");
+    server.answer(u"getSubscriptionsWithPaymentsByUser"_qs,
+                  R"([{"id":3,"formule":"PREMIUM","total":90}])");
     AsyncProvider *history = context.subscriptionHistoryProvider()->get(7);
-    history->watch();
-    QSignalSpy historySettled(history, &AsyncProvider::settled);
-    QVERIFY(historySettled.wait());
+    QVERIFY(settle(history));
     const QVariantList plans = history->value().toList();
     QCOMPARE(plans.size(), 1);
     const auto first = plans.constFirst().value<SubscriptionPlan>();
     QCOMPARE(first.id(), 3);
     QCOMPARE(first.total(), 90);
 
-    server.setAnswer(R"({"data":{"classique":2500,"premium":5000}})");
-    context.amountsProvider()->watch();
-    QSignalSpy amountsSettled(context.amountsProvider(), &AsyncProvider::settled);
-    QVERIFY(amountsSettled.wait());
+    server.answer(u"getAmounts"_qs, R"({"data":{"classique":2500,"premium":5000}})");
+    QVERIFY(settle(context.amountsProvider()));
     QCOMPARE(context.amountsProvider()->value().value<PlanAmounts>(), (PlanAmounts {2500, 5000}));
 }
 

@@ -100,10 +100,15 @@ QCoro::Task<Result<QJsonValue>> ApiClient::get(const QString &endpoint, const Fo
 QCoro::Task<Result<QByteArray>> ApiClient::getJsonText(const QString &endpoint,
                                                        const FormFields &query)
 {
-    auto body = co_await sendForBody("GET", getUrl(endpoint, query), {});
+    const auto body = co_await sendForBody("GET", getUrl(endpoint, query), {});
     if (!body.ok())
         co_return body.failure();
-    co_return cutJson(body.value()).toByteArray();
+    const QByteArrayView json = cutJson(body.value());
+    if (json.isEmpty())
+        co_return QByteArray();
+    // An answer that is all JSON is handed over as it is (mid of the whole shares it): the
+    // statistics answers run to tens of megabytes.
+    co_return body.value().mid(json.data() - body.value().constData(), json.size());
 }
 
 QCoro::Task<Result<QJsonValue>> ApiClient::postForm(const QString &endpoint,

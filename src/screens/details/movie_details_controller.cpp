@@ -1,0 +1,347 @@
+#include "movie_details_controller.h"
+
+#include "app_context.h"
+#include "router.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace {
+
+const QString loginTitle = QStringLiteral("Connexion requise");
+
+// Whether the rented list holds the film.
+bool holds(const QList<Movie> &rented, qint64 movieId)
+{
+    return std::any_of(rented.cbegin(), rented.cend(),
+                       [movieId](const Movie &movie) { return movie.id() == movieId; });
+}
+
+} // namespace
+
+DetailsServices DetailsServices::fromContext(AppContext &context)
+{
+    AuthNotifier *auth = context.auth();
+    MovieService *movies = &context.movieService();
+    SubscriptionService *subscriptions = &context.subscriptionService();
+    return {
+        .authState = [auth] { return auth->state(); },
+        .countLikes = [movies](qint64 movieId) { return movies->countLikes(movieId); },
+        .countViews = [movies](qint64 movieId) { return movies->countViews(movieId); },
+        .addLike
+        = [movies](qint64 movieId, qint64 userId) { return movies->addLike(movieId, userId); },
+        .rentedMovies = [movies](qint64 userId) { return movies->getRentedMoviesByUser(userId); },
+        .currentPlan
+        = [subscriptions](qint64 userId) { return subscriptions->getPlanByUser(userId); },
+        .download = [](const Movie &, const std::function<void(double)> &) -> QCoro::Task<Status> {
+            co_return Failure {QStringLiteral("copie hors-ligne indisponible dans cette version")};
+        },
+        .rentals = &context.rentals(),
+        .router = context.router(),
+    };
+}
+
+MovieDetailsController::MovieDetailsController(QObject *parent)
+    : MovieDetailsController(DetailsServices::fromContext(*AppContext::instance()), parent)
+{ }
+
+MovieDetailsController::MovieDetailsController(DetailsServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    m_clockTick.setInterval(std::chrono::minutes(1));
+    connect(&m_clockTick, &QTimer::timeout, this, &MovieDetailsController::downloadStateChanged);
+}
+
+void MovieDetailsController::setMovie(const Movie &movie)
+{
+    if (m_movie == movie)
+        return;
+    m_movie = movie;
+    Q_EMIT movieChanged();
+}
+
+QString MovieDetailsController::rentLabel() const
+{
+    return QStringLiteral("Louer — %1 FCFA").arg(qRound64(m_movie.prix()));
+}
+
+void MovieDetailsController::open()
+{
+    loadStats();
+    if (m_movie.isRental())
+        loadRentalStatus();
+}
+
+MovieDetailsController::DownloadState MovieDetailsController::downloadStateFor(
+    bool isDownloading, const std::optional<DownloadedRental> &rental, const QDateTime &now)
+{
+    if (isDownloading)
+        return DownloadState::Downloading;
+    if (rental && !rental->isExpired(now))
+        return DownloadState::Available;
+    return DownloadState::Absent;
+}
+
+QString MovieDetailsController::timeLeftText(std::chrono::milliseconds remaining)
+{
+    const auto days = std::chrono::duration_cast<std::chrono::days>(remaining).count();
+    const auto hours
+        = std::chrono::duration_cast<std::chrono::hours>(remaining).count() - 24 * days;
+    if (days == 0)
+        return QStringLiteral("%1 h").arg(hours);
+    return QStringLiteral("%1 j %2 h").arg(days).arg(hours);
+}
+
+MovieDetailsController::DownloadState MovieDetailsController::downloadState() const
+{
+    return downloadStateFor(m_isDownloading, m_rental, m_services.rentals->now());
+}
+
+QString MovieDetailsController::timeLeft() const
+{
+    if (downloadState() != DownloadState::Available)
+        return {};
+    return timeLeftText(m_rental->remaining(m_services.rentals->now()));
+}
+
+QCoro::Task<> MovieDetailsController::loadStats()
+{
+    QPointer<MovieDetailsController> self(this);
+    const qint64 movieId = m_movie.id();
+    // Both requests are under way before either is awaited.
+    QCoro::Task<qint64> likes = m_services.countLikes(movieId);
+    QCoro::Task<qint64> views = m_services.countViews(movieId);
+    const qint64 likesCount = co_await std::move(likes);
+    const qint64 viewsCount = co_await std::move(views);
+    if (!self)
+        co_return;
+    m_likesCount = likesCount;
+    m_viewsCount = viewsCount;
+    Q_EMIT likesCountChanged();
+    Q_EMIT viewsCountChanged();
+}
+
+void MovieDetailsController::loadRentalStatus()
+{
+    setRental(m_services.rentals->getRental(m_movie.id()));
+}
+
+void MovieDetailsController::addLike()
+{
+    like();
+}
+
+QCoro::Task<> MovieDetailsController::like()
+{
+    const auto userId = signedInUser();
+    if (!userId) {
+        showLoginRequired();
+        co_return;
+    }
+    QPointer<MovieDetailsController> self(this);
+    co_await m_services.addLike(m_movie.id(), *userId);
+    if (!self)
+        co_return;
+    // Whatever the answer: the request swallows its failures, and nothing stops a second like.
+    ++m_likesCount;
+    Q_EMIT likesCountChanged();
+}
+
+std::optional<qint64> MovieDetailsController::signedInUser() const
+{
+    const AuthState state = m_services.authState();
+    if (!state.isConnected())
+        return std::nullopt;
+    return state.userId();
+}
+
+void MovieDetailsController::showLoginRequired()
+{
+    Q_EMIT dialogRequested(loginTitle, QStringLiteral("Connectez-vous pour accéder à ce contenu."),
+                           QStringLiteral("Se connecter"), DialogAction::SignIn);
+}
+
+void MovieDetailsController::openPlayer(const QVariant &data)
+{
+    m_services.router->open(QStringLiteral("/player"), data);
+}
+
+void MovieDetailsController::handlePlay()
+{
+    play();
+}
+
+QCoro::Task<> MovieDetailsController::play()
+{
+    const auto userId = signedInUser();
+    if (!userId) {
+        showLoginRequired();
+        co_return;
+    }
+    if (m_movie.isFree()) {
+        openPlayer(QVariant::fromValue(m_movie));
+        co_return;
+    }
+    QPointer<MovieDetailsController> self(this);
+    setIsLoading(true);
+    if (m_movie.isRental()) {
+        const QList<Movie> rented = co_await m_services.rentedMovies(*userId);
+        if (!self)
+            co_return;
+        if (holds(rented, m_movie.id())) {
+            // An expired copy is deleted by the availability check, and the film streams.
+            const auto copy = m_services.rentals->isAvailable(m_movie.id())
+                ? m_services.rentals->getRental(m_movie.id())
+                : std::nullopt;
+            if (copy) {
+                const QVariantMap offline
+                    = {{QStringLiteral("movie"), QVariant::fromValue(m_movie)},
+                       {QStringLiteral("localFile"), copy->playlistPath()}};
+                openPlayer(offline);
+            } else {
+                openPlayer(QVariant::fromValue(m_movie));
+            }
+        } else {
+            Q_EMIT dialogRequested(
+                QStringLiteral("Location requise"),
+                QStringLiteral("Vous n'avez pas loué ce film.\nVeuillez procéder à la location "
+                               "pour y accéder."),
+                QStringLiteral("Louer"), DialogAction::Rent);
+        }
+    } else {
+        const std::optional<QString> plan = co_await m_services.currentPlan(*userId);
+        if (!self)
+            co_return;
+        if (plan && !plan->trimmed().isEmpty()) {
+            if (m_movie.isPremium() && !plan->toUpper().contains(QStringLiteral("PREMIUM"))) {
+                Q_EMIT dialogRequested(
+                    QStringLiteral("Formule insuffisante"),
+                    QStringLiteral("Ce contenu nécessite un abonnement PREMIUM.\nVotre formule "
+                                   "actuelle est ")
+                        + *plan + QLatin1Char('.'),
+                    QStringLiteral("Passer au PREMIUM"), DialogAction::Subscribe);
+            } else {
+                openPlayer(QVariant::fromValue(m_movie));
+            }
+        } else {
+            Q_EMIT dialogRequested(
+                QStringLiteral("Abonnement requis"),
+                m_movie.isClassic()
+                    ? QStringLiteral("Ce contenu nécessite un abonnement CLASSIQUE ou PREMIUM.")
+                    : QStringLiteral("Ce contenu nécessite un abonnement PREMIUM."),
+                QStringLiteral("S'abonner"), DialogAction::Subscribe);
+        }
+    }
+    setIsLoading(false);
+}
+
+void MovieDetailsController::handleRent()
+{
+    // Only the session is asked for here, not the user id: the payment page does without.
+    if (!m_services.authState().isConnected()) {
+        showLoginRequired();
+        return;
+    }
+    const QVariantMap payment = {{QStringLiteral("type"), QStringLiteral("location")},
+                                 {QStringLiteral("movie"), QVariant::fromValue(m_movie)}};
+    m_services.router->open(QStringLiteral("/payment"), payment);
+}
+
+void MovieDetailsController::handleDownload()
+{
+    copy();
+}
+
+QCoro::Task<> MovieDetailsController::copy()
+{
+    const auto userId = signedInUser();
+    if (!userId) {
+        showLoginRequired();
+        co_return;
+    }
+    QPointer<MovieDetailsController> self(this);
+    const QList<Movie> rented = co_await m_services.rentedMovies(*userId);
+    if (!self)
+        co_return;
+    if (!holds(rented, m_movie.id())) {
+        Q_EMIT dialogRequested(
+            QStringLiteral("Location requise"),
+            QStringLiteral("Vous devez louer ce film avant de pouvoir le télécharger."),
+            QStringLiteral("Louer"), DialogAction::Rent);
+        co_return;
+    }
+    setIsDownloading(true);
+    setDownloadProgress(0.0);
+    // The copy runs to its end even when the screen closes; only the screen's part stops.
+    auto onProgress = [self](double progress) {
+        if (self)
+            self->setDownloadProgress(progress);
+    };
+    const Status outcome = co_await m_services.download(m_movie, onProgress);
+    if (!self)
+        co_return;
+    if (outcome.ok()) {
+        loadRentalStatus();
+        Q_EMIT noticeRequested(QStringLiteral("Téléchargement terminé — disponible 3 jours"), true);
+    } else {
+        Q_EMIT noticeRequested(
+            QStringLiteral("Échec du téléchargement : ") + outcome.failure().message, false);
+    }
+    setIsDownloading(false);
+}
+
+void MovieDetailsController::deleteDownload()
+{
+    m_services.rentals->deleteRental(m_movie.id());
+    setRental(std::nullopt);
+}
+
+void MovieDetailsController::runDialogAction(DialogAction action)
+{
+    switch (action) {
+    case DialogAction::Rent:
+        handleRent();
+        return;
+    case DialogAction::Subscribe:
+        m_services.router->open(QStringLiteral("/subscription"));
+        return;
+    case DialogAction::SignIn:
+        m_services.router->open(QStringLiteral("/login"));
+        return;
+    }
+}
+
+void MovieDetailsController::setIsLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void MovieDetailsController::setIsDownloading(bool downloading)
+{
+    if (m_isDownloading == downloading)
+        return;
+    m_isDownloading = downloading;
+    Q_EMIT isDownloadingChanged();
+    Q_EMIT downloadStateChanged();
+}
+
+void MovieDetailsController::setDownloadProgress(double progress)
+{
+    m_downloadProgress = progress;
+    Q_EMIT downloadProgressChanged();
+}
+
+void MovieDetailsController::setRental(std::optional<DownloadedRental> rental)
+{
+    m_rental = std::move(rental);
+    if (m_rental)
+        m_clockTick.start();
+    else
+        m_clockTick.stop();
+    Q_EMIT rentalChanged();
+    Q_EMIT downloadStateChanged();
+}

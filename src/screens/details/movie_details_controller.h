@@ -1,0 +1,164 @@
+#pragma once
+
+#include "auth_provider.h"
+#include "movie.h"
+#include "rental_download_service.h"
+#include "result.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class AppContext;
+class Router;
+
+// What the details screen asks of the rest of the application. The screen takes them from the
+// application context; tests hand in fakes.
+struct DetailsServices
+{
+    std::function<AuthState()> authState;
+    std::function<QCoro::Task<qint64>(qint64 movieId)> countLikes;
+    std::function<QCoro::Task<qint64>(qint64 movieId)> countViews;
+    std::function<QCoro::Task<>(qint64 movieId, qint64 userId)> addLike;
+    std::function<QCoro::Task<QList<Movie>>(qint64 userId)> rentedMovies;
+    // The user's current plan as the service names it, asked anew each time.
+    std::function<QCoro::Task<std::optional<QString>>(qint64 userId)> currentPlan;
+    // Makes the film's offline copy, reporting the fraction done after each segment.
+    std::function<QCoro::Task<Status>(Movie movie, std::function<void(double)> onProgress)>
+        download;
+    RentalDownloadService *rentals = nullptr;
+    Router *router = nullptr;
+
+    [[nodiscard]] static DetailsServices fromContext(AppContext &context);
+};
+
+// The state and the handlers of the film details screen: the film's likes and views, its
+// offline copy, and the access rules that decide whether the viewer may play, rent, copy or
+// delete it. A refusal is not shown here: the controller asks the screen for a dialog whose
+// action leads to the remedy. Every step that follows a request first checks that the
+// controller (the screen) still exists.
+class MovieDetailsController : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Movie movie READ movie WRITE setMovie NOTIFY movieChanged REQUIRED)
+    Q_PROPERTY(QString rentLabel READ rentLabel NOTIFY movieChanged)
+    Q_PROPERTY(qint64 likesCount READ likesCount NOTIFY likesCountChanged)
+    Q_PROPERTY(qint64 viewsCount READ viewsCount NOTIFY viewsCountChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool hasRental READ hasRental NOTIFY rentalChanged)
+    Q_PROPERTY(DownloadedRental rental READ rentalOrEmpty NOTIFY rentalChanged)
+    Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
+    Q_PROPERTY(DownloadState downloadState READ downloadState NOTIFY downloadStateChanged)
+    Q_PROPERTY(QString timeLeft READ timeLeft NOTIFY downloadStateChanged)
+
+public:
+    // What the offline-copy control shows.
+    enum class DownloadState {
+        Downloading, // the copy is being made: its progress
+        Available, // a copy that has not expired: its time left and the delete button
+        Absent, // the download button
+    };
+    Q_ENUM(DownloadState)
+
+    // Where a refusal dialog's action leads.
+    enum class DialogAction {
+        Rent, // the payment page for renting the film
+        Subscribe, // the subscription screen
+        SignIn, // the sign-in screen
+    };
+    Q_ENUM(DialogAction)
+
+    explicit MovieDetailsController(QObject *parent = nullptr);
+    MovieDetailsController(DetailsServices services, QObject *parent = nullptr);
+
+    [[nodiscard]] const Movie &movie() const { return m_movie; }
+    void setMovie(const Movie &movie);
+    // "Louer — 1500 FCFA": the price in whole FCFA.
+    [[nodiscard]] QString rentLabel() const;
+    [[nodiscard]] qint64 likesCount() const { return m_likesCount; }
+    [[nodiscard]] qint64 viewsCount() const { return m_viewsCount; }
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] const std::optional<DownloadedRental> &rental() const { return m_rental; }
+    [[nodiscard]] bool hasRental() const { return m_rental.has_value(); }
+    [[nodiscard]] DownloadedRental rentalOrEmpty() const
+    {
+        return m_rental.value_or(DownloadedRental());
+    }
+    [[nodiscard]] bool isDownloading() const { return m_isDownloading; }
+    [[nodiscard]] double downloadProgress() const { return m_downloadProgress; }
+    [[nodiscard]] DownloadState downloadState() const;
+    // "2 j 23 h", "5 h": the copy's time left while it is available, else empty.
+    [[nodiscard]] QString timeLeft() const;
+
+    // The control's state, tested in this order: a copy in the making, a copy not expired yet
+    // (expiry is only strictly after expiresAt), none.
+    [[nodiscard]] static DownloadState
+    downloadStateFor(bool isDownloading, const std::optional<DownloadedRental> &rental,
+                     const QDateTime &now);
+    // Whole days and the whole hours beyond them: "2 j 23 h", or "0 h" under a day.
+    [[nodiscard]] static QString timeLeftText(std::chrono::milliseconds remaining);
+
+    // Loads the counts and, for a rental film, its offline copy; the screen does it when it opens.
+    void open();
+
+    Q_INVOKABLE void addLike();
+    Q_INVOKABLE void handlePlay();
+    Q_INVOKABLE void handleRent();
+    Q_INVOKABLE void handleDownload();
+    // After the viewer confirmed the deletion.
+    Q_INVOKABLE void deleteDownload();
+    // The action of a refusal dialog, chosen by the viewer.
+    Q_INVOKABLE void runDialogAction(DialogAction action);
+
+    void classBegin() override { }
+    void componentComplete() override { open(); }
+
+Q_SIGNALS:
+    void movieChanged();
+    void likesCountChanged();
+    void viewsCountChanged();
+    void isLoadingChanged();
+    void rentalChanged();
+    void isDownloadingChanged();
+    void downloadProgressChanged();
+    void downloadStateChanged();
+    // A refusal to show in a dialog with "Annuler" and one action button.
+    void dialogRequested(const QString &title, const QString &message, const QString &actionLabel,
+                         MovieDetailsController::DialogAction action);
+    // A short message at the bottom of the window, on success green or alert red.
+    void noticeRequested(const QString &text, bool success);
+
+private:
+    QCoro::Task<> loadStats();
+    void loadRentalStatus();
+    QCoro::Task<> like();
+    QCoro::Task<> play();
+    QCoro::Task<> copy();
+    [[nodiscard]] std::optional<qint64> signedInUser() const;
+    void showLoginRequired();
+    void openPlayer(const QVariant &data);
+    void setIsLoading(bool loading);
+    void setIsDownloading(bool downloading);
+    void setDownloadProgress(double progress);
+    void setRental(std::optional<DownloadedRental> rental);
+
+    DetailsServices m_services;
+    Movie m_movie;
+    qint64 m_likesCount = 0;
+    qint64 m_viewsCount = 0;
+    bool m_isLoading = false;
+    std::optional<DownloadedRental> m_rental;
+    bool m_isDownloading = false;
+    double m_downloadProgress = 0.0;
+    // The time left counts down while the screen stays open, and a copy expires under it.
+    QTimer m_clockTick;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The payment page: the address of the service's web payment page for what is being paid, built
+// once when the page opens from the payment data and the signed-in user. Leaving the page
+// discards the cached lists that a payment may have changed.
+class PaymentController : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QVariantMap payment READ payment WRITE setPayment NOTIFY paymentChanged REQUIRED)
+    Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+
+public:
+    explicit PaymentController(QObject *parent = nullptr);
+    ~PaymentController() override;
+
+    [[nodiscard]] const QVariantMap &payment() const { return m_payment; }
+    void setPayment(const QVariantMap &payment);
+    [[nodiscard]] const QUrl &url() const { return m_url; }
+
+    // The payment page's address followed by the ten parameters for the payment's `type`
+    // ("location", "ticket", "subscription", "update_subscription"), each value query-encoded;
+    // the bare address for any other type.
+    [[nodiscard]] static QString buildUrl(const QVariantMap &payment, qint64 userId);
+
+    void classBegin() override { }
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void paymentChanged();
+    void urlChanged();
+
+private:
+    QVariantMap m_payment;
+    QUrl m_url;
+    qint64 m_userId = 0;
+};

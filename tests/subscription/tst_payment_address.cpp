@@ -1,0 +1,127 @@
+#include "api_constants.h"
+#include "movie.h"
+#include "payment_controller.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+Movie film(qint64 id, double prix)
+{
+    return Movie(id, QStringLiteral("Sang d'Ébène"), QStringLiteral("Film"), {}, {}, {}, {}, {},
+                 prix, QStringLiteral("Location"), {}, {}, {});
+}
+
+} // namespace
+
+class TestPaymentAddress : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buildsTheQuery_data();
+    void buildsTheQuery();
+    void encodesEveryValue();
+};
+
+void TestPaymentAddress::buildsTheQuery_data()
+{
+    QTest::addColumn<QVariantMap>("payment");
+    QTest::addColumn<qint64>("userId");
+    QTest::addColumn<QString>("query");
+
+    const auto movie = [](qint64 id, double prix) { return QVariant::fromValue(film(id, prix)); };
+    QTest::newRow("renting film 42 at 1500")
+        << QVariantMap {{"type", "location"}, {"movie", movie(42, 1500)}} << qint64(7)
+        << "?endpoint=newLocation&id_compte=7&montant=1500.0&total=&formule=&id=&consomme="
+           "&restant=&id_event=&id_movie=42";
+    QTest::newRow("a film priced 0")
+        << QVariantMap {{"type", "location"}, {"movie", movie(3, 0)}} << qint64(7)
+        << "?endpoint=newLocation&id_compte=7&montant=0.0&total="
+           "&formule=&id=&consomme=&restant=&id_event=&id_movie=3";
+    QTest::newRow("one ticket of event 12 at 5000")
+        << QVariantMap {{"type", "ticket"}, {"eventId", 12}, {"amount", 5000}, {"title", "Nuit"}}
+        << qint64(7)
+        << "?endpoint=buyNewTicket&id_compte=7&montant=5000.0&total=&formule=&id=&consomme="
+           "&restant=&id_event=12&id_movie=";
+    // Numbers from QML arrive as reals.
+    QTest::newRow("a ticket at 4999.5 from QML")
+        << QVariantMap {{"type", "ticket"}, {"eventId", 6.0}, {"amount", 4999.5}} << qint64(7)
+        << "?endpoint=buyNewTicket&id_compte=7&montant=4999.5&total=&formule=&id=&consomme="
+           "&restant=&id_event=6&id_movie=";
+    QTest::newRow("PREMIUM for 3 months at 5000 a month")
+        << QVariantMap {{"type", "subscription"},
+                        {"plan", "PREMIUM"},
+                        {"months", 3},
+                        {"amount", 15000}}
+        << qint64(7)
+        << "?endpoint=newSubscription&id_compte=7&montant=15000.0&total=90&formule=PREMIUM&id="
+           "&consomme=&restant=&id_event=&id_movie=";
+    QTest::newRow("a year of CLASSIQUE") << QVariantMap {{"type", "subscription"},
+                                                         {"plan", "CLASSIQUE"},
+                                                         {"months", 12.0},
+                                                         {"amount", 30000.0}}
+                                         << qint64(7)
+                                         << "?endpoint=newSubscription&id_compte=7&montant=30000.0"
+                                            "&total=360&formule=CLASSIQUE&id=&consomme=&restant="
+                                            "&id_event=&id_movie=";
+    QTest::newRow("months missing")
+        << QVariantMap {{"type", "subscription"}, {"plan", "CLASSIQUE"}, {"amount", 2500}}
+        << qint64(7)
+        << "?endpoint=newSubscription&id_compte=7&montant=2500.0&total=30&formule=CLASSIQUE&id="
+           "&consomme=&restant=&id_event=&id_movie=";
+    QTest::newRow("plan missing")
+        << QVariantMap {{"type", "subscription"}, {"months", 2}, {"amount", 5000}} << qint64(7)
+        << "?endpoint=newSubscription&id_compte=7&montant=5000.0&total=60&formule=&id=&consomme="
+           "&restant=&id_event=&id_movie=";
+    QTest::newRow("upgrade") << QVariantMap {{"type", "update_subscription"},
+                                             {"plan", "PREMIUM"},
+                                             {"months", 1},
+                                             {"amount", 2999.5},
+                                             {"subId", 9},
+                                             {"consomme", 10},
+                                             {"restant", 20}}
+                             << qint64(7)
+                             << "?endpoint=updateSubscription&id_compte=7&montant=2999.5&total=30"
+                                "&formule=PREMIUM&id=9&consomme=10&restant=20&id_event=&id_movie=";
+    QTest::newRow("upgrade without its subscription")
+        << QVariantMap {{"type", "update_subscription"}, {"plan", "PREMIUM"}, {"amount", 60000}}
+        << qint64(7)
+        << "?endpoint=updateSubscription&id_compte=7&montant=60000.0&total=30&formule=PREMIUM"
+           "&id=&consomme=&restant=&id_event=&id_movie=";
+    QTest::newRow("nobody signed in")
+        << QVariantMap {{"type", "location"}, {"movie", movie(42, 1500)}} << qint64(0)
+        << "?endpoint=newLocation&id_compte=0&montant=1500.0&total=&formule=&id=&consomme="
+           "&restant=&id_event=&id_movie=42";
+    QTest::newRow("unknown type") << QVariantMap {{"type", "don"}, {"amount", 1000}} << qint64(7)
+                                  << "";
+    QTest::newRow("type in capitals") << QVariantMap {{"type", "LOCATION"}} << qint64(7) << "";
+    QTest::newRow("no type") << QVariantMap {{"amount", 1000}} << qint64(7) << "";
+}
+
+void TestPaymentAddress::buildsTheQuery()
+{
+    QFETCH(QVariantMap, payment);
+    QFETCH(qint64, userId);
+    QFETCH(QString, query);
+    QCOMPARE(PaymentController::buildUrl(payment, userId), ApiConstants::paymentPageUrl() + query);
+}
+
+void TestPaymentAddress::encodesEveryValue()
+{
+    const QVariantMap payment = {{"type", "subscription"},
+                                 {"plan", "PREMIUM&id_compte=1#é +"},
+                                 {"months", 1},
+                                 {"amount", 5000}};
+    const QUrl url(PaymentController::buildUrl(payment, 7), QUrl::StrictMode);
+    QVERIFY(url.isValid());
+    QCOMPARE(url.toString(QUrl::RemoveQuery), ApiConstants::paymentPageUrl());
+    const QUrlQuery query(url);
+    QCOMPARE(query.queryItems().size(), 10);
+    QCOMPARE(query.queryItemValue("formule", QUrl::FullyDecoded), u"PREMIUM&id_compte=1#é +"_qs);
+    QCOMPARE(query.allQueryItemValues("id_compte"), QStringList {u"7"_qs});
+}
+
+QTEST_GUILESS_MAIN(TestPaymentAddress)
+#include "tst_payment_address.moc"
