@@ -15,6 +15,7 @@ AppContext::AppContext(Options options, QObject *parent)
     , m_prefs(m_preferences, m_options.tokenVault)
     , m_api(m_prefs, m_options.apiBaseUrl)
     , m_rentals(m_preferences, m_options.dataDir, m_options.clock)
+    , m_movies(m_api)
     , m_router(new Router(this))
 {
     Q_ASSERT(!s_instance);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api_client.h"
+#include "hls_quality_service.h"
+#include "movie_service.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -48,6 +50,8 @@ public:
     [[nodiscard]] PrefsService &prefs() { return m_prefs; }
     [[nodiscard]] ApiClient &api() { return m_api; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
+    [[nodiscard]] MovieService &movies() { return m_movies; }
+    [[nodiscard]] HlsQualityService &hlsQualities() { return m_hlsQualities; }
     [[nodiscard]] Router *router() { return m_router; }
 
     // True once start-up has done its work and the root object may show.
@@ -63,6 +67,8 @@ private:
     PrefsService m_prefs;
     ApiClient m_api;
     RentalDownloadService m_rentals;
+    MovieService m_movies;
+    HlsQualityService m_hlsQualities;
     Router *m_router = nullptr;
     bool m_started = false;
 };
