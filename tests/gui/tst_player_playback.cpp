@@ -1,3 +1,4 @@
+#include "fake_screen_saver.h"
 #include "loopback_server.h"
 #include "mpv_video_item.h"
 #include "playback_source.h"
@@ -84,6 +85,8 @@ private:
 
     QTemporaryDir m_media;
     std::unique_ptr<LoopbackServer> m_server;
+    FakeScreenSaver m_screenSaver;
+    bool m_hasScreenSaver = false;
     std::unique_ptr<TestContext> m_context;
     std::unique_ptr<RootWindow> m_window;
 };
@@ -93,6 +96,7 @@ void TestPlayerPlayback::initTestCase()
     const QString failure = makeHlsMedia(m_media.path(), 12);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_server = std::make_unique<LoopbackServer>(m_media.path());
+    m_hasScreenSaver = m_screenSaver.registerOnSessionBus();
 }
 
 void TestPlayerPlayback::init()
@@ -165,13 +169,18 @@ void TestPlayerPlayback::playsResumesAndSwitchesQuality()
              qPrintable(QStringLiteral("%1 then %2").arg(before).arg(player->position())));
     QCOMPARE(qualityButton->property("label").toString(), QStringLiteral("Qualité (240p)"));
 
-    // Space pauses; the position stays put while paused.
+    // Space pauses; the position stays put while paused. The display is kept awake only while
+    // the picture moves.
     QTRY_VERIFY_WITH_TIMEOUT(player->playing(), timeout);
+    if (m_hasScreenSaver)
+        QTRY_COMPARE(m_screenSaver.held().size(), 1);
     QTest::keyClick(m_window->window(), Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(player->paused(), timeout);
     const qint64 pausedAt = player->position();
     QTest::qWait(500);
     QVERIFY(qAbs(player->position() - pausedAt) < 100);
+    if (m_hasScreenSaver)
+        QTRY_VERIFY(m_screenSaver.held().isEmpty());
 
     // Closing keeps the position, and the next opening resumes there.
     app.router()->back();

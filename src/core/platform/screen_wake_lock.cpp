@@ -1,9 +1,11 @@
 #include "screen_wake_lock.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
 
 namespace {
 
@@ -42,26 +44,41 @@ void ScreenWakeLock::inhibit()
     QDBusMessage message = call(QStringLiteral("Inhibit"));
     message << QStringLiteral("ZELVANO") << QStringLiteral("Lecture d'une vidéo");
     m_requesting = true;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        m_requesting = false;
-        const QDBusPendingReply<uint> reply = *w;
-        if (reply.isError())
-            return;
-        m_cookie = reply.value();
-        // Playback may have stopped while the service answered.
-        if (!m_active)
-            release();
-    });
+    // The answer may come after this lock is gone: the watcher lives on its own until then, so
+    // that the display is never left held.
+    auto *watcher
+        = new QDBusPendingCallWatcher(bus.asyncCall(message), QCoreApplication::instance());
+    QPointer<ScreenWakeLock> self(this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+            [self](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                const QDBusPendingReply<uint> reply = *w;
+                if (self)
+                    self->m_requesting = false;
+                if (reply.isError())
+                    return;
+                if (!self) {
+                    unInhibit(reply.value());
+                    return;
+                }
+                self->m_cookie = reply.value();
+                // Playback may have stopped while the service answered.
+                if (!self->m_active)
+                    self->release();
+            });
 }
 
 void ScreenWakeLock::release()
 {
     if (!m_cookie)
         return;
-    QDBusMessage message = call(QStringLiteral("UnInhibit"));
-    message << *m_cookie;
+    unInhibit(*m_cookie);
     m_cookie.reset();
+}
+
+void ScreenWakeLock::unInhibit(uint cookie)
+{
+    QDBusMessage message = call(QStringLiteral("UnInhibit"));
+    message << cookie;
     QDBusConnection::sessionBus().asyncCall(message);
 }

@@ -21,6 +21,7 @@ public:
 private:
     void inhibit();
     void release();
+    static void unInhibit(uint cookie);
 
     bool m_active = false;
     bool m_requesting = false;
