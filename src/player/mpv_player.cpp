@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,6 +125,14 @@ void MpvPlayer::processEvents()
             break;
         handleEvent(*event);
     }
+    // The core hands out its log lines after its events, so a failure waits for the end of the
+    // batch to be told with the line that explains it.
+    if (m_failedOpen != 0) {
+        const QString description = m_lastError.isEmpty()
+            ? m_failureReason
+            : m_failureReason + QStringLiteral(" (") + m_lastError + QLatin1Char(')');
+        settle(std::exchange(m_failedOpen, 0), false, description);
+    }
 }
 
 void MpvPlayer::handleEvent(const mpv_event &event)
@@ -150,14 +159,15 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_FILE_LOADED:
         updateLoaded(true);
-        settleLoading(true, {});
+        if (m_loading != 0)
+            settle(std::exchange(m_loading, 0), true, {});
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<mpv_event_end_file *>(event.data);
         updateLoaded(false);
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            const QString reason = QString::fromUtf8(mpv_error_string(end->error));
-            settleLoading(false, m_lastError.isEmpty() ? reason : m_lastError);
+        if (end->reason == MPV_END_FILE_REASON_ERROR && m_loading != 0) {
+            m_failedOpen = std::exchange(m_loading, 0);
+            m_failureReason = QString::fromUtf8(mpv_error_string(end->error));
         }
         break;
     }
@@ -217,15 +227,6 @@ void MpvPlayer::command(std::initializer_list<const char *> args, quint64 replyI
     std::vector<const char *> argv(args);
     argv.push_back(nullptr);
     mpv_command_async(m_handle.get(), replyId, argv.data());
-}
-
-void MpvPlayer::settleLoading(bool ok, const QString &error)
-{
-    if (m_loading == 0)
-        return;
-    const quint64 generation = m_loading;
-    m_loading = 0;
-    settle(generation, ok, error);
 }
 
 void MpvPlayer::settle(quint64 generation, bool ok, const QString &error)

@@ -50,7 +50,6 @@ private:
     void handleEvent(const mpv_event &event);
     void handleProperty(quint64 id, const mpv_event_property &property);
     void command(std::initializer_list<const char *> args, quint64 replyId = 0);
-    void settleLoading(bool ok, const QString &error);
     void settle(quint64 generation, bool ok, const QString &error);
 
     std::shared_ptr<mpv_handle> m_handle;
@@ -60,5 +59,7 @@ private:
     quint64 m_lastAccepted = 0; // the newest open the core accepted
     quint64 m_loading = 0; // the open whose file the core is loading, 0 when none
     quint64 m_lastSettled = 0; // the newest open that has completed
+    quint64 m_failedOpen = 0; // the open whose file failed in the batch of events being read
+    QString m_failureReason;
     QString m_lastError; // the core's last error message while loading
 };
