@@ -23,6 +23,12 @@ QString mediaFile(const QString &root, const QString &relative)
     return QDir(root).filePath(relative);
 }
 
+// The fixed words of a command line; none holds a space.
+QStringList words(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '));
+}
+
 } // namespace
 
 LoopbackServer::LoopbackServer(QString mediaDir)
@@ -95,87 +101,29 @@ QString makeHlsMedia(const QString &dir, int seconds)
         return label.isEmpty() ? QString() : label.arg(name).arg(size);
     };
     const QString duration = QString::number(seconds);
-    const QStringList hls
-        = {QStringLiteral("-y"),
-           QStringLiteral("-loglevel"),
-           QStringLiteral("error"),
-           QStringLiteral("-f"),
-           QStringLiteral("lavfi"),
-           QStringLiteral("-i"),
-           QStringLiteral("testsrc2=size=854x480:rate=25:duration=") + duration,
-           QStringLiteral("-f"),
-           QStringLiteral("lavfi"),
-           QStringLiteral("-i"),
-           QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + duration,
-           QStringLiteral("-filter_complex"),
-           QStringLiteral("[0:v]split=3[a][b][c];[a]scale=426:240%1[v0];[b]scale=640:360%2[v1];"
-                          "[c]null%3[v2]")
-               .arg(named(QStringLiteral("240p"), 24), named(QStringLiteral("360p"), 32),
-                    named(QStringLiteral("480p"), 40)),
-           QStringLiteral("-map"),
-           QStringLiteral("[v0]"),
-           QStringLiteral("-map"),
-           QStringLiteral("[v1]"),
-           QStringLiteral("-map"),
-           QStringLiteral("[v2]"),
-           QStringLiteral("-map"),
-           QStringLiteral("1:a"),
-           QStringLiteral("-map"),
-           QStringLiteral("1:a"),
-           QStringLiteral("-map"),
-           QStringLiteral("1:a"),
-           QStringLiteral("-c:v"),
-           QStringLiteral("libx264"),
-           QStringLiteral("-preset"),
-           QStringLiteral("veryfast"),
-           QStringLiteral("-pix_fmt"),
-           QStringLiteral("yuv420p"),
-           QStringLiteral("-g"),
-           QStringLiteral("50"),
-           QStringLiteral("-keyint_min"),
-           QStringLiteral("50"),
-           QStringLiteral("-sc_threshold"),
-           QStringLiteral("0"),
-           QStringLiteral("-b:v:0"),
-           QStringLiteral("400k"),
-           QStringLiteral("-b:v:1"),
-           QStringLiteral("800k"),
-           QStringLiteral("-b:v:2"),
-           QStringLiteral("1400k"),
-           QStringLiteral("-c:a"),
-           QStringLiteral("aac"),
-           QStringLiteral("-b:a"),
-           QStringLiteral("96k"),
-           QStringLiteral("-ac"),
-           QStringLiteral("2"),
-           QStringLiteral("-f"),
-           QStringLiteral("hls"),
-           QStringLiteral("-hls_time"),
-           QStringLiteral("2"),
-           QStringLiteral("-hls_playlist_type"),
-           QStringLiteral("vod"),
-           QStringLiteral("-hls_segment_filename"),
-           film + QStringLiteral("/%v/seg_%03d.ts"),
-           QStringLiteral("-master_pl_name"),
-           QStringLiteral("film.m3u8"),
-           QStringLiteral("-var_stream_map"),
-           QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p v:2,a:2,name:480p"),
-           film + QStringLiteral("/%v/index.m3u8")};
-    const QStringList trailer
-        = {QStringLiteral("-y"),
-           QStringLiteral("-loglevel"),
-           QStringLiteral("error"),
-           QStringLiteral("-f"),
-           QStringLiteral("lavfi"),
-           QStringLiteral("-i"),
-           QStringLiteral("testsrc=size=640x360:rate=25:duration=") + duration,
-           QStringLiteral("-c:v"),
-           QStringLiteral("libx264"),
-           QStringLiteral("-preset"),
-           QStringLiteral("veryfast"),
-           QStringLiteral("-pix_fmt"),
-           QStringLiteral("yuv420p"),
-           trailers + QStringLiteral("/trailer.mp4")};
+    const QStringList start = words("-y -loglevel error -f lavfi -i");
+    const QStringList x264 = words("-c:v libx264 -preset veryfast -pix_fmt yuv420p");
+    const QStringList hls = start
+        + QStringList {QStringLiteral("testsrc2=size=854x480:rate=25:duration=") + duration}
+        + words("-f lavfi -i")
+        + QStringList {QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + duration,
+                       QStringLiteral("-filter_complex"),
+                       QStringLiteral("[0:v]split=3[a][b][c];[a]scale=426:240%1[v0];"
+                                      "[b]scale=640:360%2[v1];[c]null%3[v2]")
+                           .arg(named(QStringLiteral("240p"), 24),
+                                named(QStringLiteral("360p"), 32),
+                                named(QStringLiteral("480p"), 40))}
+        + words("-map [v0] -map [v1] -map [v2] -map 1:a -map 1:a -map 1:a") + x264
+        + words("-g 50 -keyint_min 50 -sc_threshold 0 -b:v:0 400k -b:v:1 800k -b:v:2 1400k "
+                "-c:a aac -b:a 96k -ac 2 -f hls -hls_time 2 -hls_playlist_type vod "
+                "-hls_segment_filename")
+        + QStringList {film + QStringLiteral("/%v/seg_%03d.ts")}
+        + words("-master_pl_name film.m3u8 -var_stream_map")
+        + QStringList {QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p v:2,a:2,name:480p"),
+                       film + QStringLiteral("/%v/index.m3u8")};
+    const QStringList trailer = start
+        + QStringList {QStringLiteral("testsrc=size=640x360:rate=25:duration=") + duration} + x264
+        + QStringList {trailers + QStringLiteral("/trailer.mp4")};
     for (const QStringList &arguments : {hls, trailer}) {
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"), arguments);

@@ -32,6 +32,30 @@ FocusScope {
         color: "black"
     }
 
+    IconButton {
+        objectName: "annoncePlayerBackButton"
+        // Above the picture, and first in the keyboard's reading order.
+        z: 1
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 16
+        focusPolicy: Qt.TabFocus
+        iconName: "arrow_back"
+        iconColor: AppTheme.onDark
+        label: qsTr("Retour")
+        onClicked: Router.back()
+    }
+
+    ShadowedTitle {
+        objectName: "annonceTitle"
+        z: 1
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        width: Math.min(implicitWidth, parent.width - 160)
+        text: controller.title
+    }
+
     VideoView {
         id: video
         anchors.fill: parent
@@ -67,26 +91,5 @@ FocusScope {
             text: "Retour"
             onClicked: Router.back()
         }
-    }
-
-    IconButton {
-        objectName: "annoncePlayerBackButton"
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: 16
-        focusPolicy: Qt.TabFocus
-        iconName: "arrow_back"
-        iconColor: AppTheme.onDark
-        label: qsTr("Retour")
-        onClicked: Router.back()
-    }
-
-    ShadowedTitle {
-        objectName: "annonceTitle"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
-        anchors.topMargin: 16
-        width: Math.min(implicitWidth, parent.width - 160)
-        text: controller.title
     }
 }

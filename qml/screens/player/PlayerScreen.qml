@@ -35,28 +35,10 @@ FocusScope {
         color: "black"
     }
 
-    VideoView {
-        id: video
-        anchors.fill: parent
-        focus: true
-        visible: controller.errorText.length === 0
-        player: controller.player
-        controlsEnabled: !controller.isInPip
-    }
-
-    ThemedText {
-        objectName: "playerError"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 640)
-        visible: controller.errorText.length > 0
-        horizontalAlignment: Text.AlignHCenter
-        textStyle: AppTheme.bodyLarge
-        color: AppTheme.onDark
-        text: controller.errorText
-    }
-
     // The normal form's top row: back, title, logo, quality and picture-in-picture.
     Item {
+        // Above the picture, and first in the keyboard's reading order.
+        z: 1
         anchors.fill: parent
         visible: !controller.isInPip
 
@@ -111,8 +93,29 @@ FocusScope {
         }
     }
 
+    VideoView {
+        id: video
+        anchors.fill: parent
+        focus: true
+        visible: controller.errorText.length === 0
+        player: controller.player
+        controlsEnabled: !controller.isInPip
+    }
+
+    ThemedText {
+        objectName: "playerError"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 640)
+        visible: controller.errorText.length > 0
+        horizontalAlignment: Text.AlignHCenter
+        textStyle: AppTheme.bodyLarge
+        color: AppTheme.onDark
+        text: controller.errorText
+    }
+
     // The picture-in-picture form: a strip to move the window by, and a way back.
     Item {
+        z: 1
         anchors.fill: parent
         visible: controller.isInPip
 
