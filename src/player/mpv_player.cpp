@@ -105,6 +105,8 @@ MpvPlayer::~MpvPlayer()
         command({"stop"});
     }
     // Whoever still waits for an open learns that it will not happen.
+    m_closing = true;
+    Q_EMIT renderReadyChanged();
     if (m_lastSettled < m_lastOpen)
         settle(m_lastOpen, false, QStringLiteral("le lecteur a été fermé"));
 }
@@ -243,7 +245,7 @@ QCoro::Task<Status> MpvPlayer::open(QString address, qint64 startMs)
     QPointer<MpvPlayer> self(this);
     if (!m_renderReady)
         co_await qCoro(this, &MpvPlayer::renderReadyChanged, renderWait);
-    if (!self)
+    if (!self || m_closing)
         co_return Failure {QStringLiteral("le lecteur a été fermé")};
     const QByteArray url = address.toUtf8();
     // The start position travels with the file, so the film opens where it resumes instead of

@@ -55,6 +55,7 @@ private:
     std::shared_ptr<mpv_handle> m_handle;
     std::atomic_bool m_eventsScheduled = false;
     bool m_renderReady = false;
+    bool m_closing = false;
     quint64 m_lastOpen = 0; // the newest open asked for
     quint64 m_lastAccepted = 0; // the newest open the core accepted
     quint64 m_loading = 0; // the open whose file the core is loading, 0 when none

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void cleanup();
     void playsResumesAndSwitchesQuality();
     void showsWhyAFilmCannotPlay();
+    void closesWhileOpening();
     void shrinksToPictureInPictureAndBack();
     void playsTrailers_data();
     void playsTrailers();
@@ -206,6 +207,23 @@ void TestPlayerPlayback::showsWhyAFilmCannotPlay()
     QVERIFY(!controller->hasQualities());
     QVERIFY(m_window->find(QStringLiteral("playerBackButton")));
     saveShot(m_window->window(), QStringLiteral("player-error.png"));
+}
+
+void TestPlayerPlayback::closesWhileOpening()
+{
+    // Left before the stream has even started: nothing is kept, and the next film plays.
+    AppContext &app = m_context->context();
+    app.router()->open(
+        QStringLiteral("/player"),
+        QVariant::fromValue(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl())));
+    app.router()->back();
+    QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
+    QVERIFY(!app.preferences().keys().contains(QStringLiteral("pos_7")));
+
+    auto *controller
+        = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
+    QVERIFY(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(controller->player()->playing(), timeout);
 }
 
 void TestPlayerPlayback::shrinksToPictureInPictureAndBack()
