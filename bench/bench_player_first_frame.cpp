@@ -4,7 +4,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/bench_player_first_frame [runs]
 
-#include "loopback_server.h"
+#include "media_server.h"
 #include "mpv_video_item.h"
 #include "playback_source.h"
 #include "router.h"
@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
         out << failure << Qt::endl;
         return 1;
     }
-    LoopbackServer server(media.path());
+    MediaServer server(media.path());
     const QString url = server.url(QStringLiteral("/media/movies/film/film.m3u8"));
     const Movie film(1, QStringLiteral("Film"), QStringLiteral("Film"), {}, {}, {}, {}, {}, 0.0,
                      QStringLiteral("Gratuit"), QStringLiteral("film.m3u8"), {}, {});

@@ -23,4 +23,9 @@ ApplicationWindow {
         focus: true
         sourceComponent: ZelvanoApp { focus: true }
     }
+
+    // One message bar for the whole window, so a message outlives the screen that asked for it.
+    SnackbarHost {
+        bottomInset: Router.frameShown && window.width <= 700 ? 80 : 0
+    }
 }

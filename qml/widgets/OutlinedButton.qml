@@ -3,12 +3,17 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zelvano
 
-// The theme's outlined button: white text, 1-pixel grey border, radius 8.
+// The theme's outlined button: white text, 1-pixel grey border, radius 8; optionally an icon
+// before the text and another colour for text, icon and border (a destructive action).
 Button {
     id: control
 
+    property string iconName
+    property color tint: AppTheme.onDark
+    property color borderColor: AppTheme.grey
+
     flat: true
-    Material.foreground: AppTheme.onDark
+    Material.foreground: tint
     leftPadding: AppTheme.buttonPaddingH
     rightPadding: AppTheme.buttonPaddingH
     topPadding: AppTheme.buttonPaddingV
@@ -21,11 +26,38 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 8
+
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.iconName.length > 0
+                width: 18
+                height: 18
+                name: control.iconName
+                color: control.tint
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: control.font
+                color: control.tint
+                Accessible.ignored: true
+            }
+        }
+    }
+
     background: Rectangle {
         implicitHeight: 48
         radius: AppTheme.buttonRadius
         color: control.down ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
         border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? AppTheme.onDark : AppTheme.grey
+        border.color: control.visualFocus ? AppTheme.onDark : control.borderColor
     }
 }

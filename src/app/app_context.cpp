@@ -1,6 +1,8 @@
 #include "app_context.h"
 
+#include "auth_provider.h"
 #include "router.h"
+#include "snackbar.h"
 
 #include <QQmlEngine>
 
@@ -15,11 +17,16 @@ AppContext::AppContext(Options options, QObject *parent)
     , m_prefs(m_preferences, m_options.tokenVault)
     , m_api(m_prefs, m_options.apiBaseUrl)
     , m_rentals(m_preferences, m_options.dataDir, m_options.clock)
-    , m_movies(m_api)
     , m_router(new Router(this))
+    , m_snackbar(new Snackbar(this))
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
+    const std::initializer_list<QObject *> providers
+        = {&m_allMoviesProvider, &m_freeMoviesProvider, &m_rentalMoviesProvider,
+           &m_subscriptionMoviesProvider, &m_rentedMoviesProvider};
+    for (QObject *provider : providers)
+        QQmlEngine::setObjectOwnership(provider, QQmlEngine::CppOwnership);
 }
 
 AppContext::~AppContext()
@@ -44,4 +51,13 @@ void AppContext::markStarted()
         return;
     m_started = true;
     Q_EMIT startedChanged();
+}
+
+AuthNotifier *AppContext::auth()
+{
+    if (!m_auth) {
+        m_auth = new AuthNotifier(m_authService, m_prefs, this);
+        QQmlEngine::setObjectOwnership(m_auth, QQmlEngine::CppOwnership);
+    }
+    return m_auth;
 }

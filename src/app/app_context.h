@@ -1,8 +1,11 @@
 #pragma once
 
 #include "api_client.h"
+#include "auth_provider.h"
+#include "auth_service.h"
 #include "hls_quality_service.h"
 #include "movie_service.h"
+#include "movies_provider.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -14,6 +17,7 @@
 #include <memory>
 
 class Router;
+class Snackbar;
 class QQmlEngine;
 class QJSEngine;
 
@@ -36,6 +40,12 @@ class AppContext : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(AuthNotifier *auth READ auth CONSTANT)
+    Q_PROPERTY(AsyncProvider *allMoviesProvider READ allMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *freeMoviesProvider READ freeMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *rentalMoviesProvider READ rentalMoviesProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *subscriptionMoviesProvider READ subscriptionMoviesProvider CONSTANT)
+    Q_PROPERTY(ProviderFamily *rentedMoviesProvider READ rentedMoviesProvider CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -50,9 +60,23 @@ public:
     [[nodiscard]] PrefsService &prefs() { return m_prefs; }
     [[nodiscard]] ApiClient &api() { return m_api; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
-    [[nodiscard]] MovieService &movies() { return m_movies; }
     [[nodiscard]] HlsQualityService &hlsQualities() { return m_hlsQualities; }
     [[nodiscard]] Router *router() { return m_router; }
+    [[nodiscard]] Snackbar *snackbar() { return m_snackbar; }
+    [[nodiscard]] MovieService &movieService() { return m_movieService; }
+    [[nodiscard]] AuthService &authService() { return m_authService; }
+    // The session holder, made (and its restore started) the first time something reads it.
+    [[nodiscard]] AuthNotifier *auth();
+
+    // The catalogue's lists (see MoviesProvider); the rented films are keyed by user id.
+    [[nodiscard]] AsyncProvider *allMoviesProvider() { return &m_allMoviesProvider; }
+    [[nodiscard]] AsyncProvider *freeMoviesProvider() { return &m_freeMoviesProvider; }
+    [[nodiscard]] AsyncProvider *rentalMoviesProvider() { return &m_rentalMoviesProvider; }
+    [[nodiscard]] AsyncProvider *subscriptionMoviesProvider()
+    {
+        return &m_subscriptionMoviesProvider;
+    }
+    [[nodiscard]] ProviderFamily *rentedMoviesProvider() { return &m_rentedMoviesProvider; }
 
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
@@ -67,8 +91,17 @@ private:
     PrefsService m_prefs;
     ApiClient m_api;
     RentalDownloadService m_rentals;
-    MovieService m_movies;
     HlsQualityService m_hlsQualities;
     Router *m_router = nullptr;
+    Snackbar *m_snackbar = nullptr;
+    MovieService m_movieService {m_api};
+    AuthService m_authService {m_api};
+    AuthNotifier *m_auth = nullptr;
     bool m_started = false;
+    // Declared after the services they call, so that they go first.
+    AsyncProvider m_allMoviesProvider {MoviesProvider::allMovies(m_movieService)};
+    AsyncProvider m_freeMoviesProvider {MoviesProvider::freeMovies(m_movieService)};
+    AsyncProvider m_rentalMoviesProvider {MoviesProvider::rentalMovies(m_movieService)};
+    AsyncProvider m_subscriptionMoviesProvider {MoviesProvider::subscriptionMovies(m_movieService)};
+    ProviderFamily m_rentedMoviesProvider {MoviesProvider::rentedMovies(m_movieService)};
 };

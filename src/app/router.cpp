@@ -42,8 +42,7 @@ QString checkMap(const QVariant &data, const QStringList &required)
 
 Router::Router(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 Router *Router::create(QQmlEngine *, QJSEngine *)
 {
@@ -56,26 +55,30 @@ const QList<RouteDefinition> &Router::routes()
 {
     static const QList<RouteDefinition> table = {
         {QStringLiteral("/home"), QStringLiteral("screens/home/HomeScreen.qml"), true},
-        {QStringLiteral("/streaming"), QStringLiteral("screens/streaming/StreamingScreen.qml"), true},
+        {QStringLiteral("/streaming"), QStringLiteral("screens/streaming/StreamingScreen.qml"),
+         true},
         {QStringLiteral("/rental"), QStringLiteral("screens/rental/RentalScreen.qml"), true},
         {QStringLiteral("/plus"), QStringLiteral("screens/plus/PlusScreen.qml"), true},
         {QStringLiteral("/login"), QStringLiteral("screens/auth/LoginScreen.qml")},
         {QStringLiteral("/register"), QStringLiteral("screens/auth/RegisterScreen.qml")},
-        {QStringLiteral("/forgot-password"), QStringLiteral("screens/auth/ForgotPasswordScreen.qml")},
+        {QStringLiteral("/forgot-password"),
+         QStringLiteral("screens/auth/ForgotPasswordScreen.qml")},
         {QStringLiteral("/movie/:id"), QStringLiteral("screens/details/MovieDetailsScreen.qml"),
          false, RouteData::Movie},
         {QStringLiteral("/player"), QStringLiteral("screens/player/PlayerScreen.qml"), false,
          RouteData::Playback},
         {QStringLiteral("/free"), QStringLiteral("screens/free/FreeScreen.qml")},
-        {QStringLiteral("/rental-catalog"), QStringLiteral("screens/rental/RentalCatalogScreen.qml")},
-        {QStringLiteral("/subscription"), QStringLiteral("screens/subscription/SubscriptionScreen.qml")},
+        {QStringLiteral("/rental-catalog"),
+         QStringLiteral("screens/rental/RentalCatalogScreen.qml")},
+        {QStringLiteral("/subscription"),
+         QStringLiteral("screens/subscription/SubscriptionScreen.qml")},
         {QStringLiteral("/plan-selection"),
          QStringLiteral("screens/subscription/PlanSelectionScreen.qml")},
-        {QStringLiteral("/payment"), QStringLiteral("screens/subscription/PaymentScreen.qml"), false,
-         RouteData::PaymentMap},
+        {QStringLiteral("/payment"), QStringLiteral("screens/subscription/PaymentScreen.qml"),
+         false, RouteData::PaymentMap},
         {QStringLiteral("/events"), QStringLiteral("screens/events/EventsScreen.qml")},
-        {QStringLiteral("/event/:id"), QStringLiteral("screens/events/EventDetailScreen.qml"), false,
-         RouteData::EventItem},
+        {QStringLiteral("/event/:id"), QStringLiteral("screens/events/EventDetailScreen.qml"),
+         false, RouteData::EventItem},
         {QStringLiteral("/my-tickets"), QStringLiteral("screens/events/MyTicketsScreen.qml")},
         {QStringLiteral("/notifications"),
          QStringLiteral("screens/notifications/NotificationsScreen.qml")},
@@ -83,13 +86,13 @@ const QList<RouteDefinition> &Router::routes()
         {QStringLiteral("/downloads"), QStringLiteral("screens/downloads/DownloadsScreen.qml")},
         {QStringLiteral("/about"), QStringLiteral("screens/AboutScreen.qml")},
         {QStringLiteral("/cgu"), QStringLiteral("screens/CguScreen.qml")},
-        {QStringLiteral("/series-seasons"), QStringLiteral("screens/series/SeriesSeasonsScreen.qml"),
-         false, RouteData::SeriesSeasons},
+        {QStringLiteral("/series-seasons"),
+         QStringLiteral("screens/series/SeriesSeasonsScreen.qml"), false, RouteData::SeriesSeasons},
         {QStringLiteral("/series-episodes"),
          QStringLiteral("screens/series/SeriesEpisodesScreen.qml"), false,
          RouteData::SeriesEpisodes},
-        {QStringLiteral("/annonce-player"), QStringLiteral("screens/player/AnnoncePlayerScreen.qml"),
-         false, RouteData::Annonce},
+        {QStringLiteral("/annonce-player"),
+         QStringLiteral("screens/player/AnnoncePlayerScreen.qml"), false, RouteData::Annonce},
     };
     return table;
 }
@@ -118,7 +121,7 @@ const RouteDefinition *Router::match(const QString &path)
         bool same = true;
         for (qsizetype i = 0; i < pattern.size() && same; ++i) {
             same = pattern[i].startsWith(QLatin1Char(':')) ? !segments[i].isEmpty()
-                                                             : pattern[i] == segments[i];
+                                                           : pattern[i] == segments[i];
         }
         if (same)
             return &route;
@@ -138,8 +141,8 @@ QString Router::checkData(RouteData kind, const QVariant &data)
                                                    : QStringLiteral("route data is not a film to play");
     case RouteData::EventItem:
         return qstrcmp(data.typeName(), "EventItem") == 0
-                   ? QString()
-                   : QStringLiteral("route data is not an EventItem");
+            ? QString()
+            : QStringLiteral("route data is not an EventItem");
     case RouteData::PaymentMap:
         return checkMap(data, {});
     case RouteData::SeriesSeasons:
@@ -214,7 +217,7 @@ void Router::go(const QString &path, const QVariant &data)
         m_frameShown = true;
         setFramePath(route->pattern);
         Q_EMIT stackChanged();
-        Q_EMIT reset(true, RouteEntry{});
+        Q_EMIT reset(true, RouteEntry {});
         return;
     }
     RouteEntry entry = makeEntry(path, data);
@@ -240,7 +243,7 @@ bool Router::back()
 void Router::reportBuildError(const QString &failure, const QString &trace)
 {
     qDebug().noquote() << QStringLiteral("ZELVANO build error: ") + failure + QLatin1Char('\n')
-                              + trace;
+            + trace;
     Q_EMIT buildErrorReported(failure);
     if (m_returnHomePending)
         return;

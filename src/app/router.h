@@ -26,8 +26,8 @@ enum class RouteData {
 
 struct RouteDefinition
 {
-    QString pattern;   // "/movie/:id"
-    QString screen;    // QML file under qml/, "screens/home/HomeScreen.qml"
+    QString pattern; // "/movie/:id"
+    QString screen; // QML file under qml/, "screens/home/HomeScreen.qml"
     bool inFrame = false;
     RouteData data = RouteData::None;
 };

@@ -1,6 +1,7 @@
 #include "movie.h"
 
 #include "json_read.h"
+#include "json_reader.h"
 
 Movie::Movie(qint64 id, QString title, QString type, QString saison, QString episode,
              QString auteur, QString synopsis, QString categorie, double prix, QString forfait,
@@ -19,28 +20,70 @@ Movie::Movie(qint64 id, QString title, QString type, QString saison, QString epi
     , m_annonce(std::move(annonce))
     , m_image(std::move(image))
     , m_valid(true)
-{
-}
+{ }
 
-std::optional<Movie> Movie::fromJson(const QJsonObject &json)
+std::optional<Movie> Movie::fromJson(JsonReader &json)
 {
-    const auto title = JsonRead::text(json.value(QLatin1String("title")));
-    const auto type = JsonRead::text(json.value(QLatin1String("type")));
-    const auto auteur = JsonRead::text(json.value(QLatin1String("auteur")));
-    const auto synopsis = JsonRead::text(json.value(QLatin1String("synopsis")));
-    const auto categorie = JsonRead::text(json.value(QLatin1String("categorie")));
-    const auto forfait = JsonRead::text(json.value(QLatin1String("forfait")));
-    const auto filename = JsonRead::text(json.value(QLatin1String("filename")));
-    const auto annonce = JsonRead::text(json.value(QLatin1String("annonce")));
-    const auto image = JsonRead::text(json.value(QLatin1String("image")));
-    if (!title || !type || !auteur || !synopsis || !categorie || !forfait || !filename || !annonce
-        || !image)
+    struct TextMember
+    {
+        QByteArrayView key;
+        QString Movie::*member;
+    };
+    // Members that must be text (or null).
+    static const TextMember textMembers[]
+        = {{"title", &Movie::m_title},         {"type", &Movie::m_type},
+           {"auteur", &Movie::m_auteur},       {"synopsis", &Movie::m_synopsis},
+           {"categorie", &Movie::m_categorie}, {"forfait", &Movie::m_forfait},
+           {"filename", &Movie::m_filename},   {"annonce", &Movie::m_annonce},
+           {"image", &Movie::m_image}};
+    // Members taken in their text form, whatever their JSON type.
+    static const TextMember textFormMembers[]
+        = {{"saison", &Movie::m_saison}, {"episode", &Movie::m_episode}};
+
+    if (json.peek() != JsonReader::Kind::Object) {
+        json.skip();
         return std::nullopt;
-    return Movie(JsonRead::wholeNumber(json.value(QLatin1String("id"))), *title, *type,
-                 JsonRead::textForm(json.value(QLatin1String("saison"))),
-                 JsonRead::textForm(json.value(QLatin1String("episode"))), *auteur, *synopsis,
-                 *categorie, JsonRead::realNumber(json.value(QLatin1String("prix"))), *forfait,
-                 *filename, *annonce, *image);
+    }
+    Movie movie;
+    movie.m_valid = true;
+    // One bit per text member whose last value is of another type.
+    quint32 unreadable = 0;
+    const auto readMember = [&](QByteArrayView key) {
+        if (key == "id") {
+            movie.m_id = JsonRead::wholeNumber(json.readScalar());
+            return;
+        }
+        if (key == "prix") {
+            movie.m_prix = JsonRead::realNumber(json.readScalar());
+            return;
+        }
+        for (const TextMember &field : textFormMembers) {
+            if (key == field.key) {
+                movie.*field.member = json.readScalar().textForm();
+                return;
+            }
+        }
+        for (quint32 bit = 0; const TextMember &field : textMembers) {
+            if (key == field.key) {
+                if (auto value = JsonRead::text(json.readScalar())) {
+                    movie.*field.member = *std::move(value);
+                    unreadable &= ~(1U << bit);
+                } else {
+                    unreadable |= 1U << bit;
+                }
+                return;
+            }
+            ++bit;
+        }
+        json.skip();
+    };
+    json.enterObject();
+    QByteArrayView key;
+    while (json.nextMember(key))
+        readMember(key);
+    if (json.failed() || unreadable != 0)
+        return std::nullopt;
+    return movie;
 }
 
 bool Movie::isSerie() const

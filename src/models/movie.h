@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+
+class JsonReader;
 
 // One film, or one episode of a series (a series is the set of episodes sharing one title).
 class Movie
@@ -39,8 +40,10 @@ public:
           QString synopsis, QString categorie, double prix, QString forfait, QString filename,
           QString annonce, QString image);
 
-    // nullopt when a text member holds another JSON type: the whole record is unreadable.
-    [[nodiscard]] static std::optional<Movie> fromJson(const QJsonObject &json);
+    // Reads one JSON object at the reader's cursor (and always moves past it). nullopt when it
+    // is not an object or when a text member holds another JSON type: the whole record is then
+    // unreadable. A member given twice counts as its last value.
+    [[nodiscard]] static std::optional<Movie> fromJson(JsonReader &json);
 
     [[nodiscard]] qint64 id() const { return m_id; }
     [[nodiscard]] const QString &title() const { return m_title; }

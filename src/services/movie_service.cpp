@@ -1,19 +1,146 @@
 #include "movie_service.h"
 
-#include "api_client.h"
+#include "json_reader.h"
 
 MovieService::MovieService(ApiClient &client)
     : m_client(client)
 { }
 
-QCoro::Task<> MovieService::addView(qint64 movieId, qint64 userId, qint64 positionSeconds,
-                                    QDateTime sentAt)
+namespace {
+
+// Reads the whole array at the cursor; nullopt when one element is not a readable film.
+std::optional<QList<Movie>> readMovies(JsonReader &json)
 {
-    FormFields fields;
-    fields.emplace_back(QStringLiteral("duree"), QString::number(positionSeconds));
-    fields.emplace_back(QStringLiteral("date"),
-                        sentAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    fields.emplace_back(QStringLiteral("id_movie"), QString::number(movieId));
-    fields.emplace_back(QStringLiteral("id_compte"), QString::number(userId));
+    QList<Movie> movies;
+    bool readable = json.enterArray();
+    while (json.nextElement()) {
+        auto movie = Movie::fromJson(json);
+        // The rest is still read: text that turns out not to be JSON is another kind of answer.
+        if (movie && readable)
+            movies.append(*std::move(movie));
+        else
+            readable = false;
+    }
+    if (!readable)
+        return std::nullopt;
+    return movies;
+}
+
+} // namespace
+
+Result<QList<Movie>> MovieService::readAllMoviesAnswer(QByteArrayView json)
+{
+    JsonReader reader(json);
+    const auto kind = reader.peek();
+    if (kind == JsonReader::Kind::Array) {
+        auto movies = readMovies(reader);
+        if (!reader.finish())
+            return QList<Movie>();
+        if (!movies)
+            return Failure {QStringLiteral("Réponse illisible du catalogue")};
+        return *std::move(movies);
+    }
+    if (kind != JsonReader::Kind::Object)
+        return QList<Movie>();
+    std::optional<JsonScalar> error;
+    reader.enterObject();
+    QByteArrayView key;
+    while (reader.nextMember(key)) {
+        if (key == "error")
+            error = reader.readScalar();
+        else
+            reader.skip();
+    }
+    if (!reader.finish() || !error || error->kind == JsonScalar::Kind::Null)
+        return QList<Movie>();
+    return Failure {error->textForm()};
+}
+
+QList<Movie> MovieService::readFreeMoviesAnswer(QByteArrayView json)
+{
+    JsonReader reader(json);
+    if (reader.peek() != JsonReader::Kind::Object)
+        return {};
+    std::optional<QList<Movie>> movies;
+    reader.enterObject();
+    QByteArrayView key;
+    while (reader.nextMember(key)) {
+        if (key != "message") {
+            reader.skip();
+        } else if (reader.peek() == JsonReader::Kind::Array) {
+            movies = readMovies(reader);
+        } else {
+            movies = std::nullopt;
+            reader.skip();
+        }
+    }
+    if (!reader.finish())
+        return {};
+    return movies.value_or(QList<Movie>());
+}
+
+QList<Movie> MovieService::readMovieArrayAnswer(QByteArrayView json)
+{
+    JsonReader reader(json);
+    if (reader.peek() != JsonReader::Kind::Array)
+        return {};
+    auto movies = readMovies(reader);
+    if (!reader.finish())
+        return {};
+    return movies.value_or(QList<Movie>());
+}
+
+QCoro::Task<Result<QList<Movie>>> MovieService::getAllMovies()
+{
+    const auto answer = co_await m_client.getJsonText(QStringLiteral("getAllMovies"));
+    if (!answer.ok())
+        co_return answer.failure();
+    co_return readAllMoviesAnswer(answer.value());
+}
+
+QCoro::Task<QList<Movie>> MovieService::getFreeMovies()
+{
+    const auto answer = co_await m_client.getJsonText(QStringLiteral("getFreeMovies"));
+    co_return answer.ok() ? readFreeMoviesAnswer(answer.value()) : QList<Movie>();
+}
+
+QCoro::Task<QList<Movie>> MovieService::getRentalMovies()
+{
+    co_return co_await fetchMoviesAsList(QStringLiteral("getMoviesForRental"), {});
+}
+
+QCoro::Task<QList<Movie>> MovieService::getSubscriptionMovies()
+{
+    co_return co_await fetchMoviesAsList(QStringLiteral("getMoviesForSubscription"), {});
+}
+
+QCoro::Task<QList<Movie>> MovieService::getRentedMoviesByUser(qint64 userId)
+{
+    FormFields query = {{QStringLiteral("id"), QString::number(userId)}};
+    co_return co_await fetchMoviesAsList(QStringLiteral("getRentedMoviesByUser"), std::move(query));
+}
+
+QCoro::Task<QList<Movie>> MovieService::fetchMoviesAsList(QString endpoint, FormFields query)
+{
+    const auto answer = co_await m_client.getJsonText(endpoint, query);
+    co_return answer.ok() ? readMovieArrayAnswer(answer.value()) : QList<Movie>();
+}
+
+QCoro::Task<> MovieService::addLike(qint64 movieId, qint64 userId)
+{
+    const FormFields fields = {{QStringLiteral("rate"), QStringLiteral("5")},
+                               {QStringLiteral("id_movie"), QString::number(movieId)},
+                               {QStringLiteral("id_compte"), QString::number(userId)}};
+    co_await m_client.postForm(QStringLiteral("newLike"), fields);
+}
+
+QCoro::Task<> MovieService::addView(qint64 movieId, qint64 userId, qint64 durationSeconds,
+                                    const QDateTime &sentAt)
+{
+    const FormFields fields
+        = {{QStringLiteral("duree"), QString::number(durationSeconds)},
+           {QStringLiteral("date"), sentAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+           {QStringLiteral("id_movie"), QString::number(movieId)},
+           {QStringLiteral("id_compte"), QString::number(userId)}};
     co_await m_client.postForm(QStringLiteral("newView"), fields);
 }

@@ -1,22 +1,48 @@
 #pragma once
 
+#include "api_client.h"
+#include "movie.h"
+#include "result.h"
+
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QList>
 
-class ApiClient;
-
-// The film requests of the service. Holds only the shared service client and may be shared
-// freely.
+// The catalogue requests and the recording of likes and views. Holds only the shared client.
 class MovieService
 {
 public:
     explicit MovieService(ApiClient &client);
 
-    // Records that `userId` watched the film, with the playback position in whole seconds and
-    // the local time of sending. The answer is not read and every failure is swallowed: a lost
-    // view is not worth bothering the viewer.
-    QCoro::Task<> addView(qint64 movieId, qint64 userId, qint64 positionSeconds, QDateTime sentAt);
+    // The one list call whose failure reaches the screen (the home screen's error panel).
+    QCoro::Task<Result<QList<Movie>>> getAllMovies();
+    // These never fail: a failure or an unexpected answer gives an empty list.
+    QCoro::Task<QList<Movie>> getFreeMovies();
+    QCoro::Task<QList<Movie>> getRentalMovies();
+    QCoro::Task<QList<Movie>> getSubscriptionMovies();
+    QCoro::Task<QList<Movie>> getRentedMoviesByUser(qint64 userId);
+
+    // One like (rate 5) of a film by an account; the answer is ignored, failures swallowed.
+    QCoro::Task<> addLike(qint64 movieId, qint64 userId);
+    // One view, with the position in whole seconds and the local time of sending.
+    QCoro::Task<> addView(qint64 movieId, qint64 userId, qint64 durationSeconds,
+                          const QDateTime &sentAt);
+
+    // How each list call reads the JSON text cut out of its answer.
+    // getAllMovies: an array gives its films and fails when one element is not a readable film;
+    // an object whose "error" is not null fails with that member's text form; anything else
+    // (including text that is not JSON) gives an empty list.
+    [[nodiscard]] static Result<QList<Movie>> readAllMoviesAnswer(QByteArrayView json);
+    // getFreeMovies: the films of the array under "message" of an object, else none.
+    [[nodiscard]] static QList<Movie> readFreeMoviesAnswer(QByteArrayView json);
+    // The other lists: the films of a bare array, else none.
+    [[nodiscard]] static QList<Movie> readMovieArrayAnswer(QByteArrayView json);
+
+    [[nodiscard]] ApiClient &client() { return m_client; }
 
 private:
+    QCoro::Task<QList<Movie>> fetchMoviesAsList(QString endpoint, FormFields query);
+
     ApiClient &m_client;
 };

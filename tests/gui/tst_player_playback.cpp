@@ -1,9 +1,10 @@
 #include "fake_screen_saver.h"
-#include "loopback_server.h"
+#include "media_server.h"
 #include "mpv_video_item.h"
 #include "playback_source.h"
 #include "player_screen_controller.h"
 #include "prefs_service.h"
+#include "recording_server.h"
 #include "router.h"
 #include "test_support.h"
 #include "video_player.h"
@@ -85,7 +86,7 @@ private:
     QQuickItem *waitForScreen(const QString &objectName);
 
     QTemporaryDir m_media;
-    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<MediaServer> m_server;
     FakeScreenSaver m_screenSaver;
     bool m_hasScreenSaver = false;
     std::unique_ptr<TestContext> m_context;
@@ -96,14 +97,14 @@ void TestPlayerPlayback::initTestCase()
 {
     const QString failure = makeHlsMedia(m_media.path(), 12);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    m_server = std::make_unique<LoopbackServer>(m_media.path());
+    m_server = std::make_unique<MediaServer>(m_media.path());
     m_hasScreenSaver = m_screenSaver.registerOnSessionBus();
 }
 
 void TestPlayerPlayback::init()
 {
     m_context = std::make_unique<TestContext>(
-        AppContext::Options {.apiBaseUrl = QUrl(m_server->url(QStringLiteral("/api/")))});
+        AppContext::Options {.apiBaseUrl = unreachableApiBaseUrl()});
     m_window = std::make_unique<RootWindow>(m_context->context());
 }
 

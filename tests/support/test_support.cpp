@@ -3,6 +3,9 @@
 #include "router.h"
 
 #include <QQuickStyle>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <clocale>
 #include <QTest>
 
 namespace TestSupport {
@@ -36,7 +39,11 @@ TestContext::TestContext(AppContext::Options options)
 
 RootWindow::RootWindow(AppContext &context, QSize size)
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        return true;
+    }();
+    Q_UNUSED(styled)
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     m_engine.load(QUrl(QStringLiteral("qrc:/Zelvano/qml/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
@@ -58,6 +65,9 @@ QQuickItem *RootWindow::find(const QString &objectName) const
 
 QQuickItem *RootWindow::waitFor(const QString &objectName, int timeoutMs) const
 {
+    // Screens take no clicks while the root stack is still moving them into place.
+    if (QQuickItem *stack = find(QStringLiteral("rootStack")))
+        (void)QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, timeoutMs);
     QQuickItem *item = nullptr;
     if (!QTest::qWaitFor([&] { return (item = find(objectName)) != nullptr; }, timeoutMs))
         return nullptr;
@@ -96,6 +106,22 @@ QStringList visibleTexts(QQuickItem *root)
     for (QQuickItem *child : children)
         texts.append(visibleTexts(child));
     return texts;
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+void prepareApplication()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();
+}
+
+void afterApplication()
+{
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 } // namespace TestSupport

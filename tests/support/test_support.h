@@ -2,13 +2,17 @@
 
 #include "app_context.h"
 
+#include <QCoroTask>
+#include <QGuiApplication>
 #include <QPointF>
+#include <QTest>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace TestSupport {
 
@@ -44,6 +48,15 @@ private:
     QQuickWindow *m_window = nullptr;
 };
 
+// Runs a task to its end with the event loop running; unlike QCoro::waitFor it takes results
+// that have no default value (Result<T>).
+template<typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
+    return *std::move(out);
+}
+
 // Every visible item under `root` named `objectName`.
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName);
 
@@ -54,3 +67,22 @@ void click(QQuickItem *item);
 QStringList visibleTexts(QQuickItem *root);
 
 } // namespace TestSupport
+
+namespace TestSupport {
+// What main() does before and right after the application object exists: OpenGL for Qt Quick
+// when a display is there, the web engine, LC_NUMERIC for libmpv.
+void prepareApplication();
+void afterApplication();
+} // namespace TestSupport
+
+// QTEST_MAIN for tests that show windows with video or web views.
+#define ZELVANO_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        TestSupport::prepareApplication();                                                         \
+        QGuiApplication app(argc, argv);                                                           \
+        TestSupport::afterApplication();                                                           \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -49,7 +49,7 @@ void DecodedImageCache::insert(const QString &key, const QImage &image)
     // An image larger than the whole budget is shown but never kept.
     if (image.sizeInBytes() > m_maxBytes)
         return;
-    m_entries.push_front(Entry{key, image});
+    m_entries.push_front(Entry {key, image});
     m_index.insert(key, m_entries.begin());
     m_bytes += image.sizeInBytes();
     evictLocked();

@@ -21,8 +21,8 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
         return false;
     const bool httpStatus = (error >= QNetworkReply::ContentAccessDenied
                              && error <= QNetworkReply::UnknownContentError)
-                            || (error >= QNetworkReply::InternalServerError
-                                && error <= QNetworkReply::UnknownServerError);
+        || (error >= QNetworkReply::InternalServerError
+            && error <= QNetworkReply::UnknownServerError);
     return !httpStatus;
 }
 
@@ -31,34 +31,40 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 ApiClient::ApiClient(PrefsService &prefs, QUrl baseUrl)
     : m_prefs(prefs)
     , m_baseUrl(std::move(baseUrl))
-{
-}
+{ }
 
 QUrl ApiClient::defaultBaseUrl()
 {
     return QUrl(ApiConstants::apiBaseUrl());
 }
 
-QJsonValue ApiClient::extractJson(const QString &text)
+QByteArrayView ApiClient::cutJson(QByteArrayView text)
 {
-    if (text.isEmpty())
-        return QJsonValue::Null;
+    // Both brackets are ASCII, so byte positions in UTF-8 are safe cut points.
     qsizetype start = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('{') || text[i] == QLatin1Char('[')) {
+        if (text[i] == '{' || text[i] == '[') {
             start = i;
             break;
         }
     }
     if (start < 0)
-        return QJsonValue::Null;
-    const QChar closing = text[start] == QLatin1Char('{') ? QLatin1Char('}') : QLatin1Char(']');
+        return {};
+    const char closing = text[start] == '{' ? '}' : ']';
     const qsizetype end = text.lastIndexOf(closing);
     if (end < start)
+        return {};
+    return text.sliced(start, end - start + 1);
+}
+
+QJsonValue ApiClient::extractJson(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArrayView json = cutJson(utf8);
+    if (json.isEmpty())
         return QJsonValue::Null;
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QStringView(text).mid(start, end - start + 1).toUtf8(), &error);
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError)
         return QJsonValue::Null;
     if (document.isObject())
@@ -77,12 +83,26 @@ QByteArray ApiClient::encodeForm(const FormFields &fields)
     return body;
 }
 
-QCoro::Task<Result<QJsonValue>> ApiClient::get(const QString &endpoint, const FormFields &query)
+QUrl ApiClient::getUrl(const QString &endpoint, const FormFields &query) const
 {
     QUrl url = m_baseUrl.resolved(QUrl(endpoint));
     if (!query.empty())
         url.setQuery(QString::fromLatin1(encodeForm(query)), QUrl::StrictMode);
-    co_return co_await send("GET", url, {});
+    return url;
+}
+
+QCoro::Task<Result<QJsonValue>> ApiClient::get(const QString &endpoint, const FormFields &query)
+{
+    co_return co_await send("GET", getUrl(endpoint, query), {});
+}
+
+QCoro::Task<Result<QByteArray>> ApiClient::getJsonText(const QString &endpoint,
+                                                       const FormFields &query)
+{
+    auto body = co_await sendForBody("GET", getUrl(endpoint, query), {});
+    if (!body.ok())
+        co_return body.failure();
+    co_return cutJson(body.value()).toByteArray();
 }
 
 QCoro::Task<Result<QJsonValue>> ApiClient::postForm(const QString &endpoint,
@@ -98,6 +118,14 @@ QCoro::Task<Result<QJsonValue>> ApiClient::deleteResource(const QString &path)
 
 QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url, QByteArray body)
 {
+    auto answer = co_await sendForBody(std::move(verb), url, std::move(body));
+    if (!answer.ok())
+        co_return answer.failure();
+    co_return extractJson(QString::fromUtf8(answer.value()));
+}
+
+QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url, QByteArray body)
+{
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -111,10 +139,9 @@ QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url
         request.setRawHeader("Authorization", "Bearer " + token.value()->toUtf8());
 
     std::unique_ptr<QNetworkReply> reply(
-        verb == "GET" ? m_client.get(request)
-                      : m_client.sendCustomRequest(request, verb, body));
+        verb == "GET" ? m_client.get(request) : m_client.sendCustomRequest(request, verb, body));
     co_await reply.get();
     if (isTransportFailure(reply->error()))
-        co_return Failure{reply->errorString()};
-    co_return extractJson(QString::fromUtf8(reply->readAll()));
+        co_return Failure {reply->errorString()};
+    co_return reply->readAll();
 }

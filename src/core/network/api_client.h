@@ -29,6 +29,10 @@ public:
     [[nodiscard]] static QUrl defaultBaseUrl();
 
     QCoro::Task<Result<QJsonValue>> get(const QString &endpoint, const FormFields &query = {});
+    // The same GET, answered with the JSON text cut out of the answer (empty when it holds none),
+    // for records read with JsonReader, which keeps numbers as the service wrote them.
+    QCoro::Task<Result<QByteArray>> getJsonText(const QString &endpoint,
+                                                const FormFields &query = {});
     QCoro::Task<Result<QJsonValue>> postForm(const QString &endpoint, const FormFields &fields);
     // DELETE of the endpoint followed by further path segments ("deleteAccount/7").
     QCoro::Task<Result<QJsonValue>> deleteResource(const QString &path);
@@ -36,6 +40,8 @@ public:
     // The answer hook: the JSON value found between the first "{" or "[" and the last matching
     // closing character, or null.
     [[nodiscard]] static QJsonValue extractJson(const QString &text);
+    // That JSON text itself, as a view into `text` (empty when there is none).
+    [[nodiscard]] static QByteArrayView cutJson(QByteArrayView text);
 
     // URL-encoded "name=value&..." in UTF-8, with every reserved character escaped.
     [[nodiscard]] static QByteArray encodeForm(const FormFields &fields);
@@ -46,7 +52,10 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:
+    [[nodiscard]] QUrl getUrl(const QString &endpoint, const FormFields &query) const;
     QCoro::Task<Result<QJsonValue>> send(QByteArray verb, const QUrl &url, QByteArray body);
+    // The answer's body as received.
+    QCoro::Task<Result<QByteArray>> sendForBody(QByteArray verb, QUrl url, QByteArray body);
 
     PrefsService &m_prefs;
     QUrl m_baseUrl;

@@ -7,16 +7,16 @@
 
 namespace WindowPlacement {
 
-QPoint centredPosition(QSize window, const QList<Display> &displays, qsizetype primaryIndex,
+QPoint centredPosition(QSize window, const QList<DisplayArea> &displays, qsizetype primaryIndex,
                        QPoint pointer)
 {
     if (displays.isEmpty())
         return {};
-    const auto visibleOrigin = [](const Display &display) {
+    const auto visibleOrigin = [](const DisplayArea &display) {
         return display.available ? display.available->topLeft() : QPoint(0, 0);
     };
-    const Display *chosen = nullptr;
-    for (const Display &display : displays) {
+    const DisplayArea *chosen = nullptr;
+    for (const DisplayArea &display : displays) {
         if (QRect(visibleOrigin(display), display.size).contains(pointer)) {
             chosen = &display;
             break;
@@ -30,16 +30,16 @@ QPoint centredPosition(QSize window, const QList<Display> &displays, qsizetype p
             origin.y() + (area.height() - window.height()) / 2};
 }
 
-QList<Display> currentDisplays(qsizetype *primaryIndex)
+QList<DisplayArea> currentDisplays(qsizetype *primaryIndex)
 {
-    QList<Display> displays;
+    QList<DisplayArea> displays;
     const QList<QScreen *> screens = QGuiApplication::screens();
     *primaryIndex = 0;
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const QScreen *screen = screens.at(i);
         if (screen == QGuiApplication::primaryScreen())
             *primaryIndex = i;
-        displays.append(Display{screen->geometry().size(), screen->availableGeometry()});
+        displays.append(DisplayArea {screen->geometry().size(), screen->availableGeometry()});
     }
     return displays;
 }
@@ -50,7 +50,7 @@ void applyMainWindowOptions(QWindow &window)
     window.setWindowStates(Qt::WindowNoState);
     window.resize(1280, 800);
     qsizetype primary = 0;
-    const QList<Display> displays = currentDisplays(&primary);
+    const QList<DisplayArea> displays = currentDisplays(&primary);
     window.setPosition(centredPosition(window.size(), displays, primary, QCursor::pos()));
     window.setMinimumSize(QSize(800, 600));
     window.setTitle(QStringLiteral("ZELVANO"));

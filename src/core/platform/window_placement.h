@@ -11,9 +11,9 @@ class QWindow;
 
 namespace WindowPlacement {
 
-struct Display
+struct DisplayArea
 {
-    QSize size;                     // the display's full size
+    QSize size; // the display's full size
     std::optional<QRect> available; // its visible area, when the platform knows it
 };
 
@@ -21,11 +21,11 @@ struct Display
 // or on the primary display when no display contains the pointer. A display "contains" the
 // pointer when the pointer lies in the rectangle starting at its visible position with its full
 // size.
-[[nodiscard]] QPoint centredPosition(QSize window, const QList<Display> &displays,
+[[nodiscard]] QPoint centredPosition(QSize window, const QList<DisplayArea> &displays,
                                      qsizetype primaryIndex, QPoint pointer);
 
 // The displays of this machine as the window manager reports them, and the primary one's index.
-[[nodiscard]] QList<Display> currentDisplays(qsizetype *primaryIndex);
+[[nodiscard]] QList<DisplayArea> currentDisplays(qsizetype *primaryIndex);
 
 // Applies the main window's fixed options: normal state, 1280 x 800, centred, at least 800 x 600,
 // titled "ZELVANO".

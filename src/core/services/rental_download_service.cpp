@@ -14,8 +14,7 @@ const QString completionPrefix = QStringLiteral("rental_dl_ts_");
 DownloadedRental::DownloadedRental(QDateTime expiresAt, QString playlistPath)
     : m_expiresAt(std::move(expiresAt))
     , m_playlistPath(std::move(playlistPath))
-{
-}
+{ }
 
 std::chrono::milliseconds DownloadedRental::remaining(const QDateTime &now) const
 {
@@ -26,8 +25,7 @@ RentalDownloadService::RentalDownloadService(PreferenceStore &store, QString dat
     : m_store(store)
     , m_dataDir(std::move(dataDir))
     , m_clock(std::move(clock))
-{
-}
+{ }
 
 QString RentalDownloadService::defaultDataDir()
 {
@@ -53,12 +51,15 @@ QString RentalDownloadService::movieDir(qint64 movieId)
 
 std::optional<DownloadedRental> RentalDownloadService::getRental(qint64 movieId)
 {
+    // Looking a copy up makes its folder, so a later download finds it ready.
+    const QString dir = movieDir(movieId);
     const auto completedAt = m_store.readInt(completionKey(movieId));
     if (!completedAt.ok() || !completedAt.value())
         return std::nullopt;
-    const QDateTime expiresAt =
-        QDateTime::fromMSecsSinceEpoch(*completedAt.value()).addSecs(lifetimeSeconds).toLocalTime();
-    return DownloadedRental(expiresAt, movieDir(movieId) + QStringLiteral("/playlist.m3u8"));
+    const QDateTime expiresAt = QDateTime::fromMSecsSinceEpoch(*completedAt.value())
+                                    .addSecs(lifetimeSeconds)
+                                    .toLocalTime();
+    return DownloadedRental(expiresAt, dir + QStringLiteral("/playlist.m3u8"));
 }
 
 bool RentalDownloadService::isAvailable(qint64 movieId)

@@ -5,8 +5,7 @@
 AsyncProvider::AsyncProvider(Fetch fetch, QObject *parent)
     : QObject(parent)
     , m_fetch(std::move(fetch))
-{
-}
+{ }
 
 void AsyncProvider::watch()
 {

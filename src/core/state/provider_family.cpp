@@ -5,8 +5,7 @@
 ProviderFamily::ProviderFamily(FetchFor fetchFor, QObject *parent)
     : QObject(parent)
     , m_fetchFor(std::move(fetchFor))
-{
-}
+{ }
 
 AsyncProvider *ProviderFamily::get(qint64 key)
 {

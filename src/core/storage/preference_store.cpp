@@ -14,7 +14,7 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty())
         return true;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
@@ -34,8 +34,8 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
 
 QSettings::Format jsonFormat()
 {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+    static const QSettings::Format format
+        = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
     return format;
 }
 
@@ -57,7 +57,7 @@ void prepareFile(const QString &path)
 
 Failure wrongType(const QString &key)
 {
-    return Failure{QStringLiteral("Type inattendu pour la préférence « %1 »").arg(key)};
+    return Failure {QStringLiteral("Type inattendu pour la préférence « %1 »").arg(key)};
 }
 
 } // namespace
@@ -71,7 +71,7 @@ PreferenceStore::PreferenceStore(const QString &filePath)
 QString PreferenceStore::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-           + QStringLiteral("/preferences.json");
+        + QStringLiteral("/preferences.json");
 }
 
 Result<std::optional<bool>> PreferenceStore::readBool(const QString &key) const
@@ -140,8 +140,8 @@ Status PreferenceStore::sync()
 {
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
-        return Failure{QStringLiteral("Impossible d'enregistrer les préférences dans %1")
-                           .arg(m_settings->fileName())};
+        return Failure {QStringLiteral("Impossible d'enregistrer les préférences dans %1")
+                            .arg(m_settings->fileName())};
     QFile::setPermissions(m_settings->fileName(), ownerOnly);
     return success();
 }

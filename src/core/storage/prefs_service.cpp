@@ -22,8 +22,7 @@ QString filePositionKey(const QString &filePath)
     return QStringLiteral("pos_file_") + filePath;
 }
 
-template <typename Job>
-QCoro::Task<bool> runJob(Job *job)
+template<typename Job> QCoro::Task<bool> runJob(Job *job)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
@@ -39,8 +38,7 @@ QCoro::Task<bool> runJob(Job *job)
 PrefsService::PrefsService(PreferenceStore &store, TokenVault vault)
     : m_store(store)
     , m_vault(vault)
-{
-}
+{ }
 
 PrefsService::TokenVault PrefsService::availableVault()
 {

@@ -15,18 +15,17 @@ struct Failure
 
 // The value of an operation or its failure. Coroutines return this instead of throwing through the
 // event loop.
-template <typename T>
-class Result
+template<typename T> class Result
 {
 public:
+    // Holds a default value; QCoro::waitFor needs to make one before the coroutine ends.
+    Result() = default;
     Result(T value) // NOLINT(google-explicit-constructor): lets `co_return value;` read naturally
         : m_state(std::move(value))
-    {
-    }
+    { }
     Result(Failure failure) // NOLINT(google-explicit-constructor)
         : m_state(std::move(failure))
-    {
-    }
+    { }
 
     [[nodiscard]] bool ok() const { return std::holds_alternative<T>(m_state); }
     [[nodiscard]] const T &value() const & { return std::get<T>(m_state); }
@@ -42,5 +41,5 @@ using Status = Result<std::monostate>;
 
 inline Status success()
 {
-    return Status(std::monostate{});
+    return Status(std::monostate {});
 }

@@ -16,21 +16,17 @@ const QString failureText = QStringLiteral("Impossible de lire cette vidéo.");
 
 PlayerScreenServices PlayerScreenServices::fromContext(AppContext &context)
 {
-    PrefsService *prefs = &context.prefs();
     HlsQualityService *qualities = &context.hlsQualities();
-    MovieService *movies = &context.movies();
+    MovieService *movies = &context.movieService();
     return {
-        .prefs = prefs,
+        .prefs = &context.prefs(),
         .fetchQualities
         = [qualities](QString url) { return qualities->fetchQualities(std::move(url)); },
         .addView =
-            [movies](qint64 movieId, qint64 userId, qint64 seconds, QDateTime sentAt) {
-                return movies->addView(movieId, userId, seconds, std::move(sentAt));
+            [movies](qint64 movieId, qint64 userId, qint64 seconds, const QDateTime &sentAt) {
+                return movies->addView(movieId, userId, seconds, sentAt);
             },
-        .userId = [prefs]() -> std::optional<qint64> {
-            const auto id = prefs->getUserId();
-            return id.ok() ? id.value() : std::nullopt;
-        },
+        .userId = [&context] { return context.auth()->state().userId(); },
     };
 }
 

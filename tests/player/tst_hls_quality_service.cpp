@@ -1,5 +1,5 @@
 #include "hls_quality_service.h"
-#include "loopback_server.h"
+#include "media_server.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using TestSupport::LoopbackServer;
+using TestSupport::MediaServer;
 
 namespace {
 
@@ -128,7 +128,7 @@ void TestHlsQualityService::fetchesOverHttp()
               .toUtf8());
     write(dir.filePath(QStringLiteral("movies/film/360/index.m3u8")),
           "#EXTM3U\n#EXTINF:2.0,\nseg_000.ts\n");
-    LoopbackServer server(dir.path());
+    MediaServer server(dir.path());
     HlsQualityService service;
 
     const QString masterUrl = server.url(QStringLiteral("/media/movies/film/film.m3u8"));

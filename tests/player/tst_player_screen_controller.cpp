@@ -1,4 +1,5 @@
 #include "api_constants.h"
+#include "await_task.h"
 #include "pip_window.h"
 #include "player_screen_controller.h"
 #include "prefs_service.h"
@@ -188,17 +189,11 @@ private:
     QList<HlsQuality> m_qualities;
 };
 
-// Waits for a store operation; true when it succeeded.
-bool succeeded(QCoro::Task<Status> operation)
-{
-    return QCoro::waitFor([](QCoro::Task<Status> task) -> QCoro::Task<bool> {
-        co_return (co_await std::move(task)).ok();
-    }(std::move(operation)));
-}
-
 void signIn(TestContext &context)
 {
-    QVERIFY(succeeded(context.context().prefs().saveSession(QStringLiteral("jeton"), userId)));
+    QVERIFY(TestSupport::awaitTask(
+                context.context().prefs().saveSession(QStringLiteral("jeton"), userId))
+                .ok());
 }
 
 } // namespace
@@ -417,7 +412,7 @@ void TestPlayerScreenController::reportsNoView()
     if (situation == QLatin1String("closed"))
         screen.close();
     if (situation == QLatin1String("signs out"))
-        QVERIFY(succeeded(context.context().prefs().clearSession()));
+        QVERIFY(TestSupport::awaitTask(context.context().prefs().clearSession()).ok());
     screen.clock.advance(1h);
     QVERIFY(screen.views.empty());
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QMutex>
 #include <QString>
 #include <QThread>
 
@@ -10,28 +7,20 @@ class QHttpServer;
 
 namespace TestSupport {
 
-// An HTTP server on a free loopback port, on a thread of its own so that it answers while the
-// test's thread waits or draws. It serves the files of one folder under "/media/" and answers
-// every request under "/api/" with "{}", recording it.
-class LoopbackServer
+// Stands for the media stores: serves the files of one folder under "/media/" on a free
+// loopback port, from a thread of its own so that it answers while the test's thread waits or
+// draws (a player fetches its segments while the window renders).
+class MediaServer
 {
 public:
-    struct Request
-    {
-        QByteArray method;
-        QString path;
-        QByteArray body;
-    };
-
-    explicit LoopbackServer(QString mediaDir = {});
-    ~LoopbackServer();
-    LoopbackServer(const LoopbackServer &) = delete;
-    LoopbackServer &operator=(const LoopbackServer &) = delete;
+    explicit MediaServer(QString mediaDir);
+    ~MediaServer();
+    MediaServer(const MediaServer &) = delete;
+    MediaServer &operator=(const MediaServer &) = delete;
 
     [[nodiscard]] quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>" followed by `path`.
     [[nodiscard]] QString url(const QString &path) const;
-    [[nodiscard]] QList<Request> apiRequests() const;
 
 private:
     QString m_mediaDir;
@@ -39,8 +28,6 @@ private:
     QObject *m_anchor = nullptr;
     QHttpServer *m_server = nullptr;
     quint16 m_port = 0;
-    mutable QMutex m_mutex;
-    QList<Request> m_requests;
 };
 
 // Makes a film's HLS stream with three variants (240p, 360p, 480p, each showing its name) under

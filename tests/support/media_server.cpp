@@ -1,9 +1,8 @@
-#include "loopback_server.h"
+#include "media_server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHttpServer>
-#include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QProcess>
 #include <QUrl>
@@ -31,7 +30,7 @@ QStringList words(const char *text)
 
 } // namespace
 
-LoopbackServer::LoopbackServer(QString mediaDir)
+MediaServer::MediaServer(QString mediaDir)
     : m_mediaDir(std::move(mediaDir))
 {
     m_thread.start();
@@ -47,25 +46,14 @@ LoopbackServer::LoopbackServer(QString mediaDir)
                     return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
                 return QHttpServerResponse::fromFile(file);
             });
-            m_server->route(QStringLiteral("/api/<arg>"),
-                            [this](const QUrl &rest, const QHttpServerRequest &request) {
-                                const QMutexLocker lock(&m_mutex);
-                                const auto method
-                                    = request.method() == QHttpServerRequest::Method::Post
-                                    ? QByteArrayLiteral("POST")
-                                    : QByteArrayLiteral("GET");
-                                m_requests.append({method, rest.path(), request.body()});
-                                return QHttpServerResponse(QByteArrayLiteral("application/json"),
-                                                           QByteArrayLiteral("{}"));
-                            });
             m_port = m_server->listen(QHostAddress::LocalHost, 0);
         },
         Qt::BlockingQueuedConnection);
     if (m_port == 0)
-        qFatal("the loopback server could not listen");
+        qFatal("the media server could not listen");
 }
 
-LoopbackServer::~LoopbackServer()
+MediaServer::~MediaServer()
 {
     QMetaObject::invokeMethod(
         m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
@@ -74,15 +62,9 @@ LoopbackServer::~LoopbackServer()
     m_thread.wait();
 }
 
-QString LoopbackServer::url(const QString &path) const
+QString MediaServer::url(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
-}
-
-QList<LoopbackServer::Request> LoopbackServer::apiRequests() const
-{
-    const QMutexLocker lock(&m_mutex);
-    return m_requests;
 }
 
 QString makeHlsMedia(const QString &dir, int seconds)

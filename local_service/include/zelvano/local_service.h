@@ -1,0 +1,92 @@
+// ZELVANO local service: an in-process stand-in for the web service, the two media
+// stores, the payment page and the terms page (see local_service/README.md).
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace zelvano {
+
+struct LocalServiceOptions
+{
+    // Folder that holds the SQLite file and the generated media. Empty: defaultDataDir().
+    QString dataDir;
+    // Every API answer starts with a PHP-style warning line, and JSON error bodies go out
+    // with status 500 (exercises the client's tolerant reading).
+    bool phpWarnings = false;
+    // Every answer (API, media, pages) is delayed by this many milliseconds.
+    int slowDownMs = 0;
+    // true: start making the HLS streams and trailers with ffmpeg in the background right
+    // after start(). false: start() does no media work at all; a media file is then made
+    // the first time it is asked for (the request waits for it).
+    bool prepareMedia = true;
+    // Extra generated films added to the catalogue (for benchmarks); idempotent: the
+    // catalogue ends up holding at least this many generated films.
+    int extraFilms = 0;
+    // Address to listen on; the default serves this machine only.
+    QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
+    // Log each request on stderr (the executable turns it on with --verbose).
+    bool logRequests = false;
+};
+
+class LocalServicePrivate;
+
+// Usage in a test:
+//   zelvano::LocalServiceOptions opts;
+//   opts.dataDir = tempDir.path();
+//   opts.prepareMedia = false;
+//   zelvano::LocalService service(opts);
+//   const quint16 port = service.start();   // 0 = any free port; returns 0 on failure
+//   QVERIFY2(port != 0, qPrintable(service.errorString()));
+//   QUrl api = service.apiBaseUrl();         // http://127.0.0.1:<port>/api/php/Api.php/
+//   ...
+//   service.stop();                          // or just destroy the object
+// The server runs on the thread that owns the object (its event loop must run).
+class LocalService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LocalService(const LocalServiceOptions &options = {}, QObject *parent = nullptr);
+    ~LocalService() override;
+
+    // Opens (and on first use creates and seeds) the database, then listens on `port`
+    // (0 = a free port chosen by the system). Returns the port, or 0 on failure
+    // (see errorString()). Calling start() on a running service returns its port.
+    quint16 start(quint16 port = 0);
+    // Stops listening and closes the database. start() may be called again afterwards.
+    void stop();
+
+    bool isRunning() const;
+    quint16 port() const;
+    QString errorString() const;
+    QString dataDir() const;
+
+    // "http://127.0.0.1:<port>" (the listen address; 127.0.0.1 when listening on "any").
+    // It serves as apiOrigin, mediaSourceOrigin, mediaOutputOrigin and paymentOrigin.
+    QUrl origin() const;
+    QUrl apiBaseUrl() const;   // origin + "/api/php/Api.php/"
+    QUrl termsPageUrl() const; // origin + "/cgu"
+
+    void setPhpWarnings(bool on);
+    void setSlowDownMs(int ms);
+
+    // Makes every stream and trailer now (if not made yet) and waits for them, running a
+    // local event loop. Returns true when all are ready. For tests that need media.
+    bool prepareMediaAndWait(int timeoutMs = 120000);
+
+    // The default data folder: <GenericDataLocation>/zelvano-local-service
+    // (~/.local/share/zelvano-local-service on Linux).
+    static QString defaultDataDir();
+
+Q_SIGNALS:
+    void mediaReady();
+
+private:
+    std::unique_ptr<LocalServicePrivate> d;
+};
+
+} // namespace zelvano

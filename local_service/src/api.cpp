@@ -1,0 +1,337 @@
+// The service API at /api/php/Api.php/<endpoint>.
+#include "local_service_p.h"
+
+#include "http_util.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zelvano {
+
+using namespace ls;
+
+namespace {
+
+const char kPhpWarning[] =
+    "<br />\n<b>Warning</b>: Undefined variable $x in /var/www/api/Api.php on line 12<br />\n";
+
+struct Answer
+{
+    int status = 200;
+    bool isError = false;
+    QByteArray json;
+};
+
+Answer ok(const QJsonObject &o)
+{
+    return {200, false, QJsonDocument(o).toJson(QJsonDocument::Compact)};
+}
+
+Answer ok(const QJsonArray &a)
+{
+    return {200, false, QJsonDocument(a).toJson(QJsonDocument::Compact)};
+}
+
+Answer okRaw(const QByteArray &json)
+{
+    return {200, false, json};
+}
+
+Answer message(const QJsonValue &value)
+{
+    return ok(QJsonObject{{QStringLiteral("message"), value}});
+}
+
+Answer error(int status, const QString &text)
+{
+    return {status, true,
+            QJsonDocument(QJsonObject{{QStringLiteral("error"), text}}).toJson(QJsonDocument::Compact)};
+}
+
+enum class Method { Get, Post, Delete };
+
+const char *methodText(Method m)
+{
+    switch (m) {
+    case Method::Get: return "GET";
+    case Method::Post: return "POST";
+    case Method::Delete: return "DELETE";
+    }
+    return "";
+}
+
+// Parameters of the call: the query of a GET, the form body of a POST.
+class Params
+{
+public:
+    Params(const Request &req, Method m)
+    {
+        if (m == Method::Post) {
+            m_values = parseFormBody(req.body);
+        } else {
+            const auto items = req.query.queryItems(QUrl::FullyDecoded);
+            for (const auto &item : items)
+                m_values.insert(item.first, item.second);
+        }
+    }
+    QString text(const QString &key) const { return m_values.value(key); }
+    bool has(const QString &key) const { return m_values.contains(key); }
+    std::optional<qint64> integer(const QString &key) const { return parseInteger(m_values.value(key)); }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// The bearer token is the user's id in decimal.
+std::optional<qint64> bearerUser(const Request &req)
+{
+    const QByteArray value = req.header("authorization").trimmed();
+    if (value.size() < 7 || value.left(7).toLower() != "bearer ")
+        return std::nullopt;
+    const QByteArray token = value.mid(7).trimmed();
+    if (token.isEmpty())
+        return std::nullopt;
+    for (const char c : token) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    bool okNumber = false;
+    const qint64 id = token.toLongLong(&okNumber);
+    if (!okNumber || id <= 0)
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
+Reply LocalServicePrivate::api(const Request &req)
+{
+    const QString rest = req.path.mid(QStringLiteral("/api/php/Api.php/").size());
+    const QStringList parts = rest.split(QLatin1Char('/'));
+    const QString endpoint = parts.value(0);
+    const QString extra = parts.size() > 1 ? parts.mid(1).join(QLatin1Char('/')) : QString();
+    const std::optional<qint64> token = bearerUser(req);
+
+    auto answer = [&]() -> Answer {
+        struct Endpoint
+        {
+            const char *name;
+            Method method;
+        };
+        static const Endpoint endpoints[] = {
+            {"connectUser", Method::Post},
+            {"newAccount", Method::Post},
+            {"getForgotPassword", Method::Post},
+            {"getAccountData", Method::Get},
+            {"disconnectUser", Method::Post},
+            {"deleteAccount", Method::Delete},
+            {"getAllMovies", Method::Get},
+            {"getFreeMovies", Method::Get},
+            {"getMoviesForRental", Method::Get},
+            {"getMoviesForSubscription", Method::Get},
+            {"getRentedMoviesByUser", Method::Get},
+            {"getViewsData", Method::Get},
+            {"getLikesData", Method::Get},
+            {"newLike", Method::Post},
+            {"newView", Method::Post},
+            {"getAllEvenement", Method::Get},
+            {"getTicketByCompte", Method::Get},
+            {"getAllNotification", Method::Get},
+            {"getAmounts", Method::Get},
+            {"getSubscriptionPlansByUser", Method::Get},
+            {"getSubscriptionsWithPaymentsByUser", Method::Get},
+        };
+        const Endpoint *found = nullptr;
+        for (const Endpoint &e : endpoints) {
+            if (endpoint == QLatin1String(e.name))
+                found = &e;
+        }
+        if (!found) {
+            return error(404, endpoint.isEmpty()
+                                  ? QStringLiteral("Aucun point d'accès demandé")
+                                  : QStringLiteral("Point d'accès inconnu : %1").arg(endpoint));
+        }
+        if (req.method != methodText(found->method)) {
+            return error(405, QStringLiteral("Méthode %1 non autorisée pour %2 (attendu : %3)")
+                                  .arg(QString::fromLatin1(req.method), endpoint,
+                                       QLatin1String(methodText(found->method))));
+        }
+        if (!extra.isEmpty() && found->method != Method::Delete)
+            return error(404, QStringLiteral("Point d'accès inconnu : %1").arg(rest));
+
+        const Params p(req, found->method);
+
+        // Per-user calls answer only the user named by the bearer token.
+        auto checkUser = [&](const QString &key, const std::optional<qint64> &id) -> std::optional<Answer> {
+            if (!id || *id <= 0)
+                return error(400, QStringLiteral("Paramètre %1 manquant ou invalide").arg(key));
+            if (!token)
+                return error(403, QStringLiteral("Authentification requise : jeton absent ou invalide"));
+            if (*token != *id)
+                return error(403, QStringLiteral("Accès refusé : ce jeton ne correspond pas à ce compte"));
+            if (!db->accountExists(*id))
+                return error(404, QStringLiteral("Compte introuvable"));
+            return std::nullopt;
+        };
+
+        const QString name = endpoint;
+        // ---- accounts
+        if (name == QLatin1String("connectUser")) {
+            const AccountResult r = db->login(p.text(QStringLiteral("username")), p.text(QStringLiteral("password")));
+            return r.id > 0 ? message(r.id) : error(400, r.error);
+        }
+        if (name == QLatin1String("newAccount")) {
+            const AccountResult r = db->createAccount(p.text(QStringLiteral("username")),
+                                                      p.text(QStringLiteral("password")),
+                                                      p.text(QStringLiteral("contact")),
+                                                      p.text(QStringLiteral("email")));
+            return r.id > 0 ? message(r.id) : error(400, r.error);
+        }
+        if (name == QLatin1String("getForgotPassword")) {
+            const QString username = p.text(QStringLiteral("username"));
+            const QString email = p.text(QStringLiteral("email"));
+            if (username.trimmed().isEmpty() || email.trimmed().isEmpty())
+                return error(400, QStringLiteral("Veuillez saisir le nom d'utilisateur et l'adresse e-mail"));
+            if (!db->forgotPasswordMatches(username, email))
+                return error(404, QStringLiteral("Aucun compte ne correspond à ce nom d'utilisateur et à cette adresse e-mail"));
+            return message(QStringLiteral("Un e-mail de réinitialisation a été envoyé à %1").arg(email.trimmed()));
+        }
+        if (name == QLatin1String("getAccountData")) {
+            const auto id = p.integer(QStringLiteral("id"));
+            if (auto refused = checkUser(QStringLiteral("id"), id))
+                return *refused;
+            const auto account = db->accountData(*id);
+            if (!account)
+                return error(404, QStringLiteral("Compte introuvable"));
+            return ok(QJsonArray{*account});
+        }
+        if (name == QLatin1String("disconnectUser")) {
+            const auto id = p.integer(QStringLiteral("id"));
+            if (auto refused = checkUser(QStringLiteral("id"), id))
+                return *refused;
+            db->recordLogout(*id);
+            return message(QStringLiteral("Déconnexion réussie"));
+        }
+        if (name == QLatin1String("deleteAccount")) {
+            const auto id = parseInteger(extra);
+            if (extra.contains(QLatin1Char('/')))
+                return error(404, QStringLiteral("Point d'accès inconnu : %1").arg(rest));
+            if (auto refused = checkUser(QStringLiteral("id"), id))
+                return *refused;
+            if (!db->deleteAccount(*id))
+                return error(500, QStringLiteral("Le compte n'a pas pu être supprimé"));
+            return message(QStringLiteral("Compte supprimé"));
+        }
+        // ---- catalogue
+        if (name == QLatin1String("getAllMovies"))
+            return okRaw(db->moviesJson(MovieList::All));
+        if (name == QLatin1String("getFreeMovies")) {
+            return okRaw("{\"message\":" + db->moviesJson(MovieList::Free) + '}');
+        }
+        if (name == QLatin1String("getMoviesForRental"))
+            return okRaw(db->moviesJson(MovieList::Rental));
+        if (name == QLatin1String("getMoviesForSubscription"))
+            return okRaw(db->moviesJson(MovieList::Subscription));
+        if (name == QLatin1String("getRentedMoviesByUser")) {
+            const auto id = p.integer(QStringLiteral("id"));
+            if (auto refused = checkUser(QStringLiteral("id"), id))
+                return *refused;
+            return ok(db->rentedMovies(*id));
+        }
+        // ---- statistics
+        if (name == QLatin1String("getViewsData"))
+            return okRaw(db->viewsJson());
+        if (name == QLatin1String("getLikesData"))
+            return okRaw(db->likesJson());
+        if (name == QLatin1String("newLike")) {
+            const auto account = p.integer(QStringLiteral("id_compte"));
+            if (auto refused = checkUser(QStringLiteral("id_compte"), account))
+                return *refused;
+            const auto rate = p.integer(QStringLiteral("rate"));
+            if (!rate || *rate < 1 || *rate > 5)
+                return error(400, QStringLiteral("Paramètre rate manquant ou invalide (de 1 à 5)"));
+            const auto movie = p.integer(QStringLiteral("id_movie"));
+            if (!movie || *movie <= 0)
+                return error(400, QStringLiteral("Paramètre id_movie manquant ou invalide"));
+            if (!db->movie(*movie))
+                return error(404, QStringLiteral("Film introuvable"));
+            if (!db->addLike(*rate, *movie, *account))
+                return error(500, QStringLiteral("Le like n'a pas pu être enregistré"));
+            return message(QStringLiteral("Like enregistré"));
+        }
+        if (name == QLatin1String("newView")) {
+            const auto account = p.integer(QStringLiteral("id_compte"));
+            if (auto refused = checkUser(QStringLiteral("id_compte"), account))
+                return *refused;
+            const auto duree = p.integer(QStringLiteral("duree"));
+            if (!duree || *duree < 0)
+                return error(400, QStringLiteral("Paramètre duree manquant ou invalide"));
+            const QString date = p.text(QStringLiteral("date"));
+            if (!parseDateTime(date))
+                return error(400, QStringLiteral("Paramètre date invalide (attendu : AAAA-MM-JJ HH:MM:SS)"));
+            // Film 0 stands for a local file played from the downloads screen.
+            const auto movie = p.integer(QStringLiteral("id_movie"));
+            if (!movie || *movie < 0)
+                return error(400, QStringLiteral("Paramètre id_movie manquant ou invalide"));
+            if (*movie > 0 && !db->movie(*movie))
+                return error(404, QStringLiteral("Film introuvable"));
+            if (!db->addView(*duree, date, *movie, *account))
+                return error(500, QStringLiteral("La vue n'a pas pu être enregistrée"));
+            return message(QStringLiteral("Vue enregistrée"));
+        }
+        // ---- events and notifications
+        if (name == QLatin1String("getAllEvenement"))
+            return message(db->events());
+        if (name == QLatin1String("getTicketByCompte")) {
+            const auto account = p.integer(QStringLiteral("id_compte"));
+            if (auto refused = checkUser(QStringLiteral("id_compte"), account))
+                return *refused;
+            return message(db->ticketsOf(*account));
+        }
+        if (name == QLatin1String("getAllNotification"))
+            return message(db->notifications());
+        // ---- subscriptions
+        if (name == QLatin1String("getAmounts")) {
+            return ok(QJsonObject{{QStringLiteral("data"),
+                                   QJsonObject{{QStringLiteral("classique"),
+                                                db->planPrice(QStringLiteral("CLASSIQUE")).value_or(0)},
+                                               {QStringLiteral("premium"),
+                                                db->planPrice(QStringLiteral("PREMIUM")).value_or(0)}}}});
+        }
+        if (name == QLatin1String("getSubscriptionPlansByUser")) {
+            const auto id = p.integer(QStringLiteral("id"));
+            if (auto refused = checkUser(QStringLiteral("id"), id))
+                return *refused;
+            const auto plan = db->currentPlan(*id);
+            if (!plan)
+                return error(404, QStringLiteral("Aucun abonnement actif pour ce compte"));
+            return message(*plan);
+        }
+        if (name == QLatin1String("getSubscriptionsWithPaymentsByUser")) {
+            const auto account = p.integer(QStringLiteral("id_compte"));
+            if (auto refused = checkUser(QStringLiteral("id_compte"), account))
+                return *refused;
+            return ok(db->subscriptionsWithPayments(*account));
+        }
+        return error(404, QStringLiteral("Point d'accès inconnu : %1").arg(endpoint));
+    }();
+
+    Reply reply;
+    reply.status = answer.status;
+    if (options.phpWarnings) {
+        // As a PHP script that printed a warning before its JSON: HTML content type, and
+        // failures sent with status 500.
+        reply.contentType = "text/html; charset=UTF-8";
+        reply.body = QByteArray(kPhpWarning) + answer.json;
+        if (answer.isError)
+            reply.status = 500;
+    } else {
+        reply.contentType = "application/json; charset=utf-8";
+        reply.body = answer.json;
+    }
+    reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    return reply;
+}
+
+} // namespace zelvano

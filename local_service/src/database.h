@@ -1,0 +1,148 @@
+// SQLite storage of the local service (Qt Sql, QSQLITE driver, bound parameters only).
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace zelvano::ls {
+
+// How long one rental gives access to a film (from the payment).
+inline constexpr int kRentalDays = 7;
+// PBKDF2-HMAC-SHA256 work factor for new passwords (stored per account).
+inline constexpr int kPasswordIterations = 50000;
+// Work factor of the seeded demo accounts, whose passwords are public.
+inline constexpr int kDemoPasswordIterations = 2000;
+
+QString formatDateTime(const QDateTime &dt); // "yyyy-MM-dd HH:mm:ss", local time
+std::optional<QDateTime> parseDateTime(const QString &text);
+
+enum class MovieList { All, Free, Rental, Subscription };
+
+struct MovieRow
+{
+    qint64 id = 0;
+    QString title;
+    QString type;
+    QString saison;
+    QString episode;
+    QString auteur;
+    QString categorie;
+    QString forfait;
+    double prix = 0;
+    QString filename;
+    QString annonce;
+    QString image;
+};
+
+struct EventRow
+{
+    qint64 id = 0;
+    QString date;
+    QString lieu;
+    QString title;
+    double price = 0;
+    qint64 total = 0;
+    QString image;
+    QString annonce;
+};
+
+struct SubscriptionRow
+{
+    qint64 id = 0;
+    qint64 accountId = 0;
+    QString formule;
+    qint64 total = 0;
+    qint64 consomme = 0;
+    qint64 restant = 0;
+};
+
+struct AccountResult
+{
+    qint64 id = 0;   // > 0 on success
+    QString error;   // French text on failure
+};
+
+struct PurchaseResult
+{
+    bool ok = false;
+    QString error;          // French text on failure
+    qint64 paymentId = 0;
+    QString reference;      // payment reference shown to the user
+    QString datePaiement;
+    qint64 objectId = 0;    // rental, ticket or subscription id
+    qint64 ticketNumero = 0;
+    QString until;          // end of the rental or subscription
+};
+
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens the file, creates the schema, seeds the demo data on first use, and makes
+    // sure at least `extraFilms` generated films exist.
+    bool open(const QString &filePath, int extraFilms, QString *error);
+    void close();
+    bool isOpen() const;
+
+    // Accounts
+    AccountResult createAccount(const QString &username, const QString &password,
+                                const QString &contact, const QString &email);
+    AccountResult login(const QString &username, const QString &password);
+    bool accountExists(qint64 id);
+    std::optional<QJsonObject> accountData(qint64 id);
+    bool forgotPasswordMatches(const QString &username, const QString &email);
+    void recordLogout(qint64 id);
+    bool deleteAccount(qint64 id);
+
+    // Catalogue
+    QByteArray moviesJson(MovieList which); // compact JSON array, cached
+    QJsonArray rentedMovies(qint64 accountId);
+    std::optional<MovieRow> movie(qint64 id);
+    std::optional<MovieRow> movieByImage(const QString &image);
+    std::optional<MovieRow> movieByAnnonce(const QString &annonce);
+    std::optional<MovieRow> movieByStreamFolder(const QString &folder);
+    qint64 movieCount();
+
+    // Statistics
+    QByteArray likesJson();
+    QByteArray viewsJson();
+    bool addLike(qint64 rate, qint64 movieId, qint64 accountId);
+    bool addView(qint64 duree, const QString &date, qint64 movieId, qint64 accountId);
+
+    // Events and notifications
+    QJsonArray events();
+    QJsonArray ticketsOf(qint64 accountId);
+    QJsonArray notifications();
+    std::optional<EventRow> event(qint64 id);
+    std::optional<EventRow> eventByImage(const QString &image);
+    std::optional<EventRow> eventByAnnonce(const QString &annonce);
+
+    // Subscriptions
+    std::optional<double> planPrice(const QString &formule);
+    std::optional<QString> currentPlan(qint64 accountId);
+    QJsonArray subscriptionsWithPayments(qint64 accountId);
+    std::optional<SubscriptionRow> subscription(qint64 id);
+
+    // Purchases recorded by the payment page
+    PurchaseResult rent(qint64 accountId, qint64 movieId, double montant, const QString &mode);
+    PurchaseResult buyTicket(qint64 accountId, qint64 eventId, double montant, const QString &mode);
+    PurchaseResult subscribe(qint64 accountId, const QString &formule, qint64 days, double montant,
+                             const QString &mode);
+    PurchaseResult upgrade(qint64 accountId, qint64 subscriptionId, const QString &formule,
+                           qint64 days, double montant, const QString &mode);
+
+private:
+    struct Impl;
+    Impl *d;
+};
+
+} // namespace zelvano::ls

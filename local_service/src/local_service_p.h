@@ -1,0 +1,93 @@
+// Internals of LocalService: request dispatch shared by the API, pages and media parts.
+#pragma once
+
+#include "zelvano/local_service.h"
+
+#include "database.h"
+#include "media_store.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+namespace zelvano {
+
+namespace ls {
+
+// What the handlers need of a request, copied out of the server's request object so that
+// answers may be given later (slow-down, media being made).
+struct Request
+{
+    QByteArray method;   // "GET", "POST", "DELETE", "HEAD", ...
+    QString path;        // decoded path
+    QByteArray rawPath;  // path as sent (percent-encoded)
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+    QString queryValue(const QString &key) const;
+};
+
+struct Reply
+{
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    static Reply text(int status, const QString &text);
+    static Reply html(int status, const QString &html);
+};
+
+using Done = std::function<void(Reply)>;
+
+} // namespace ls
+
+class LocalServicePrivate
+{
+public:
+    explicit LocalServicePrivate(LocalService *q, const LocalServiceOptions &options);
+    ~LocalServicePrivate();
+
+    LocalService *q;
+    LocalServiceOptions options;
+    QString dataDir;
+    QString errorString;
+    std::unique_ptr<QHttpServer> server;
+    std::unique_ptr<ls::Database> db;
+    std::unique_ptr<ls::MediaStore> media;
+    quint16 port = 0;
+
+    void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void route(const ls::Request &request, const ls::Done &done);
+
+    // API (api.cpp)
+    ls::Reply api(const ls::Request &request);
+
+    // Pages (pages.cpp)
+    ls::Reply paymentPage(const ls::Request &request);
+    ls::Reply termsPage();
+    ls::Reply indexPage();
+
+    // Media (local_service.cpp)
+    void media_(const ls::Request &request, const ls::Done &done);
+    static ls::Reply fileReply(const ls::Request &request, const QString &filePath);
+    static ls::Reply bytesReply(const ls::Request &request, const QByteArray &bytes,
+                                const QByteArray &contentType);
+};
+
+} // namespace zelvano

@@ -1,0 +1,697 @@
+// Contract tests of the local service: each endpoint answers the shape the client relies
+// on, the bearer-token rule, the payment page, the media store. The server runs in this
+// process on a free loopback port.
+#include "zelvano/local_service.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &h : headers) {
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                return h.second;
+        }
+        return {};
+    }
+};
+
+// The JSON part of an answer, cut the way the client does.
+QJsonDocument extractJson(const QByteArray &text)
+{
+    const qsizetype brace = text.indexOf('{');
+    const qsizetype bracket = text.indexOf('[');
+    qsizetype start = -1;
+    if (brace >= 0 && (bracket < 0 || brace < bracket))
+        start = brace;
+    else
+        start = bracket;
+    if (start < 0)
+        return {};
+    const char close = text.at(start) == '{' ? '}' : ']';
+    const qsizetype end = text.lastIndexOf(close);
+    if (end < start)
+        return {};
+    return QJsonDocument::fromJson(text.mid(start, end - start + 1));
+}
+
+bool isJsonInteger(const QJsonValue &v)
+{
+    return v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
+}
+
+const QStringList kMovieKeys = {u"id"_s, u"title"_s, u"type"_s, u"saison"_s, u"episode"_s,
+                                u"auteur"_s, u"synopsis"_s, u"categorie"_s, u"prix"_s,
+                                u"forfait"_s, u"filename"_s, u"annonce"_s, u"image"_s};
+
+} // namespace
+
+class TestLocalService : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<zelvano::LocalService> m_service;
+    QNetworkAccessManager m_nam;
+
+    QUrl url(const QString &path, const QUrlQuery &query = {}) const
+    {
+        QUrl u = m_service->origin();
+        u.setPath(path);
+        if (!query.isEmpty())
+            u.setQuery(query);
+        return u;
+    }
+
+    QUrl api(const QString &endpoint, const QUrlQuery &query = {}) const
+    {
+        return url(u"/api/php/Api.php/"_s + endpoint, query);
+    }
+
+    Answer send(const QByteArray &verb, const QUrl &target, const QByteArray &body = {},
+                qint64 token = 0, const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {})
+    {
+        QNetworkRequest request(target);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (token > 0)
+            request.setRawHeader("Authorization", "Bearer " + QByteArray::number(token));
+        for (const auto &h : extraHeaders)
+            request.setRawHeader(h.first, h.second);
+        if (verb == "POST")
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply *reply = m_nam.sendCustomRequest(request, verb, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Answer a;
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.body = reply->readAll();
+        a.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        a.error = reply->error();
+        a.headers = reply->rawHeaderPairs();
+        reply->deleteLater();
+        return a;
+    }
+
+    Answer get(const QUrl &target, qint64 token = 0) { return send("GET", target, {}, token); }
+
+    // A form body whose values are percent-encoded with "+" and "&" escaped too.
+    static QByteArray form(const QList<QPair<QString, QString>> &fields)
+    {
+        QByteArray body;
+        for (const auto &f : fields) {
+            if (!body.isEmpty())
+                body += '&';
+            body += QUrl::toPercentEncoding(f.first) + '=' + QUrl::toPercentEncoding(f.second);
+        }
+        return body;
+    }
+
+    Answer post(const QString &endpoint, const QList<QPair<QString, QString>> &fields, qint64 token = 0)
+    {
+        return send("POST", api(endpoint), form(fields), token);
+    }
+
+    qint64 registerAccount(const QString &username, const QString &password = u"secret123"_s)
+    {
+        const Answer a = post(u"newAccount"_s, {{u"username"_s, username}, {u"password"_s, password},
+                                                {u"contact"_s, u"+221 70 000 00 00"_s},
+                                                {u"email"_s, username.toLower().remove(u' ') + u"@exemple.sn"_s}});
+        const QJsonObject o = extractJson(a.body).object();
+        return o.value(u"message"_s).toInteger();
+    }
+
+    static QHash<QString, QString> hiddenFields(const QString &html)
+    {
+        QHash<QString, QString> fields;
+        static const QRegularExpression re(uR"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re"_s);
+        auto it = re.globalMatch(html);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            fields.insert(m.captured(1), m.captured(2));
+        }
+        return fields;
+    }
+
+    // GET the payment page for `query`, check it, then press "Payer" (POST the form back).
+    QString payThroughPage(const QString &query, const QString &expectedText)
+    {
+        const Answer page = get(QUrl(url(u"/src/index.php"_s).toString() + u"?"_s + query));
+        const QString html = QString::fromUtf8(page.body);
+        if (page.status != 200 || !html.contains(expectedText) || !html.contains(u">Payer</button>"_s))
+            return u"payment page not shown: "_s + QString::number(page.status) + u" "_s + html;
+        QList<QPair<QString, QString>> fields;
+        const auto hidden = hiddenFields(html);
+        for (auto it = hidden.begin(); it != hidden.end(); ++it)
+            fields.append({it.key(), it.value()});
+        fields.append({u"mode_paiement"_s, u"Wave"_s});
+        const Answer done = send("POST", url(u"/src/index.php"_s), form(fields));
+        return QString::fromUtf8(done.body);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        zelvano::LocalServiceOptions options;
+        options.dataDir = m_dir.path();
+        options.prepareMedia = false;
+        m_service = std::make_unique<zelvano::LocalService>(options);
+        QElapsedTimer timer;
+        timer.start();
+        const quint16 port = m_service->start(0);
+        QVERIFY2(port != 0, qPrintable(m_service->errorString()));
+        QCOMPARE(m_service->port(), port);
+        QCOMPARE(m_service->origin().toString(), u"http://127.0.0.1:%1"_s.arg(port));
+        QCOMPARE(m_service->apiBaseUrl().toString(), u"http://127.0.0.1:%1/api/php/Api.php/"_s.arg(port));
+        qInfo("started on a fresh folder in %lld ms", static_cast<long long>(timer.elapsed()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_service->stop();
+        QVERIFY(!m_service->isRunning());
+    }
+
+    void allMoviesIsABareArrayOfFullFilmObjects()
+    {
+        const Answer a = get(api(u"getAllMovies"_s));
+        QCOMPARE(a.status, 200);
+        QVERIFY(a.contentType.startsWith("application/json"));
+        const QJsonDocument doc = extractJson(a.body);
+        QVERIFY(doc.isArray());
+        const QJsonArray films = doc.array();
+        QVERIFY2(films.size() >= 40, qPrintable(QString::number(films.size())));
+        QSet<QString> tiers;
+        QSet<QString> seriesTitles;
+        bool seasonZero = false;
+        for (const QJsonValue &v : films) {
+            const QJsonObject m = v.toObject();
+            for (const QString &key : kMovieKeys)
+                QVERIFY2(m.contains(key), qPrintable(key));
+            QVERIFY(isJsonInteger(m.value(u"id"_s)));
+            QVERIFY(m.value(u"prix"_s).isDouble());
+            QVERIFY(m.value(u"title"_s).isString());
+            QVERIFY(m.value(u"filename"_s).toString().endsWith(u".m3u8"_s));
+            const QString forfait = m.value(u"forfait"_s).toString();
+            if (forfait.toLower().contains(u"location"_s)) {
+                tiers.insert(u"location"_s);
+                QVERIFY(m.value(u"prix"_s).toDouble() > 0);
+            } else {
+                tiers.insert(forfait);
+            }
+            const QString type = m.value(u"type"_s).toString();
+            QVERIFY(type == u"Film"_s || type == u"Série"_s);
+            if (type == u"Série"_s) {
+                seriesTitles.insert(m.value(u"title"_s).toString());
+                QVERIFY(m.value(u"saison"_s).isString());
+                QVERIFY(m.value(u"episode"_s).isString());
+                seasonZero = seasonZero || m.value(u"saison"_s).toString() == u"0"_s;
+            }
+        }
+        QCOMPARE(tiers, (QSet<QString>{u"Gratuit"_s, u"CLASSIQUE"_s, u"PREMIUM"_s, u"location"_s}));
+        QVERIFY(seriesTitles.size() >= 3);
+        QVERIFY(seasonZero);
+    }
+
+    void catalogueListsHaveTheirShapes()
+    {
+        const QJsonDocument free = extractJson(get(api(u"getFreeMovies"_s)).body);
+        QVERIFY(free.isObject());
+        const QJsonArray freeList = free.object().value(u"message"_s).toArray();
+        QVERIFY(!freeList.isEmpty());
+        for (const QJsonValue &v : freeList)
+            QVERIFY(v.toObject().value(u"forfait"_s).toString().toLower().contains(u"gratuit"_s));
+
+        const QJsonDocument rental = extractJson(get(api(u"getMoviesForRental"_s)).body);
+        QVERIFY(rental.isArray());
+        QVERIFY(!rental.array().isEmpty());
+        for (const QJsonValue &v : rental.array())
+            QVERIFY(v.toObject().value(u"forfait"_s).toString().toLower().contains(u"location"_s));
+
+        const QJsonDocument subs = extractJson(get(api(u"getMoviesForSubscription"_s)).body);
+        QVERIFY(subs.isArray());
+        QVERIFY(!subs.array().isEmpty());
+        for (const QJsonValue &v : subs.array()) {
+            const QString f = v.toObject().value(u"forfait"_s).toString();
+            QVERIFY(f.contains(u"CLASSIQUE"_s) || f.contains(u"PREMIUM"_s));
+        }
+    }
+
+    void eventsNotificationsAndPricesHaveTheirShapes()
+    {
+        const QJsonObject events = extractJson(get(api(u"getAllEvenement"_s)).body).object();
+        const QJsonArray list = events.value(u"message"_s).toArray();
+        QVERIFY(list.size() >= 4);
+        bool past = false;
+        bool future = false;
+        for (const QJsonValue &v : list) {
+            const QJsonObject e = v.toObject();
+            for (const QString &key : {u"id"_s, u"date"_s, u"lieu"_s, u"title"_s, u"content"_s,
+                                       u"price"_s, u"total"_s, u"image"_s, u"annonce"_s})
+                QVERIFY2(e.contains(key), qPrintable(key));
+            QVERIFY(isJsonInteger(e.value(u"id"_s)));
+            QVERIFY(isJsonInteger(e.value(u"total"_s)));
+            const QDateTime when = QDateTime::fromString(e.value(u"date"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
+            QVERIFY(when.isValid());
+            (when < QDateTime::currentDateTime() ? past : future) = true;
+        }
+        QVERIFY(past);
+        QVERIFY(future);
+
+        const QJsonArray notes = extractJson(get(api(u"getAllNotification"_s)).body).object().value(u"message"_s).toArray();
+        QVERIFY(notes.size() >= 3);
+        for (const QJsonValue &v : notes) {
+            const QJsonObject n = v.toObject();
+            QVERIFY(n.value(u"title"_s).isString());
+            QVERIFY(n.value(u"content"_s).isString());
+            QVERIFY(n.contains(u"date"_s));
+        }
+
+        const QJsonObject amounts = extractJson(get(api(u"getAmounts"_s)).body).object();
+        QCOMPARE(amounts.value(u"data"_s).toObject().value(u"classique"_s).toDouble(), 2500.0);
+        QCOMPARE(amounts.value(u"data"_s).toObject().value(u"premium"_s).toDouble(), 5000.0);
+    }
+
+    void likesAndViewsAreArraysAndGrow()
+    {
+        const QJsonArray likes = extractJson(get(api(u"getLikesData"_s)).body).array();
+        const QJsonArray views = extractJson(get(api(u"getViewsData"_s)).body).array();
+        QVERIFY(!likes.isEmpty());
+        QVERIFY(!views.isEmpty());
+        QVERIFY(isJsonInteger(likes.first().toObject().value(u"id_movie"_s)));
+        QVERIFY(views.first().toObject().contains(u"duree"_s));
+
+        // Sent by the demo account (id 1) with its own token.
+        const Answer like = post(u"newLike"_s, {{u"rate"_s, u"5"_s}, {u"id_movie"_s, u"7"_s}, {u"id_compte"_s, u"1"_s}}, 1);
+        QVERIFY2(extractJson(like.body).object().contains(u"message"_s), like.body.constData());
+        const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const Answer view = post(u"newView"_s, {{u"duree"_s, u"905"_s}, {u"date"_s, now}, {u"id_movie"_s, u"7"_s}, {u"id_compte"_s, u"1"_s}}, 1);
+        QVERIFY2(extractJson(view.body).object().contains(u"message"_s), view.body.constData());
+        QCOMPARE(extractJson(get(api(u"getLikesData"_s)).body).array().size(), likes.size() + 1);
+        const QJsonArray views2 = extractJson(get(api(u"getViewsData"_s)).body).array();
+        QCOMPARE(views2.size(), views.size() + 1);
+        const QJsonObject last = views2.last().toObject();
+        QCOMPARE(last.value(u"date"_s).toString(), now);
+        QCOMPARE(last.value(u"duree"_s).toInteger(), 905);
+
+        // A view of a local file is reported under film 0.
+        const Answer local = post(u"newView"_s, {{u"duree"_s, u"0"_s}, {u"date"_s, now}, {u"id_movie"_s, u"0"_s}, {u"id_compte"_s, u"1"_s}}, 1);
+        QVERIFY(extractJson(local.body).object().contains(u"message"_s));
+    }
+
+    void signInAndRegistration()
+    {
+        const QJsonObject ok = extractJson(post(u"connectUser"_s, {{u"username"_s, u"demo"_s}, {u"password"_s, u"demo123"_s}}).body).object();
+        QVERIFY(isJsonInteger(ok.value(u"message"_s)));
+        QCOMPARE(ok.value(u"message"_s).toInteger(), 1);
+
+        const QJsonObject bad = extractJson(post(u"connectUser"_s, {{u"username"_s, u"demo"_s}, {u"password"_s, u"faux"_s}}).body).object();
+        QVERIFY(!bad.contains(u"message"_s));
+        QVERIFY(!bad.value(u"error"_s).toString().isEmpty());
+
+        // Values with "&", "=", "+", spaces and accents arrive intact.
+        const QString username = u"Kéré & Fils = 1+1"_s;
+        const QString password = u"mot de passe+&=é"_s;
+        const qint64 id = registerAccount(username, password);
+        QVERIFY(id > 1);
+        const QJsonObject again = extractJson(post(u"connectUser"_s, {{u"username"_s, username}, {u"password"_s, password}}).body).object();
+        QCOMPARE(again.value(u"message"_s).toInteger(), id);
+        const QJsonArray data = extractJson(get(api(u"getAccountData"_s, QUrlQuery{{u"id"_s, QString::number(id)}}), id).body).array();
+        QCOMPARE(data.size(), 1);
+        QCOMPARE(data.first().toObject().value(u"username"_s).toString(), username);
+        QCOMPARE(data.first().toObject().value(u"contact"_s).toString(), u"+221 70 000 00 00"_s);
+
+        const QJsonObject dup = extractJson(post(u"newAccount"_s, {{u"username"_s, username}, {u"password"_s, password},
+                                                                   {u"contact"_s, u"x"_s}, {u"email"_s, u"a@b.sn"_s}}).body).object();
+        QVERIFY(!dup.value(u"error"_s).toString().isEmpty());
+
+        const QJsonObject forgot = extractJson(post(u"getForgotPassword"_s, {{u"username"_s, u"demo"_s}, {u"email"_s, u"demo@zelvano.test"_s}}).body).object();
+        QVERIFY(!forgot.contains(u"error"_s));
+        const QJsonObject forgotBad = extractJson(post(u"getForgotPassword"_s, {{u"username"_s, u"demo"_s}, {u"email"_s, u"autre@zelvano.test"_s}}).body).object();
+        QVERIFY(forgotBad.contains(u"error"_s));
+    }
+
+    void perUserEndpointsNeedTheMatchingToken_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("param");
+        QTest::newRow("getAccountData") << QByteArray("GET") << u"getAccountData"_s << u"id"_s;
+        QTest::newRow("getRentedMoviesByUser") << QByteArray("GET") << u"getRentedMoviesByUser"_s << u"id"_s;
+        QTest::newRow("getTicketByCompte") << QByteArray("GET") << u"getTicketByCompte"_s << u"id_compte"_s;
+        QTest::newRow("getSubscriptionPlansByUser") << QByteArray("GET") << u"getSubscriptionPlansByUser"_s << u"id"_s;
+        QTest::newRow("getSubscriptionsWithPaymentsByUser") << QByteArray("GET") << u"getSubscriptionsWithPaymentsByUser"_s << u"id_compte"_s;
+        QTest::newRow("disconnectUser") << QByteArray("POST") << u"disconnectUser"_s << u"id"_s;
+        QTest::newRow("newLike") << QByteArray("POST") << u"newLike"_s << u"id_compte"_s;
+        QTest::newRow("newView") << QByteArray("POST") << u"newView"_s << u"id_compte"_s;
+    }
+
+    void perUserEndpointsNeedTheMatchingToken()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, param);
+        const QList<QPair<QString, QString>> fields = {
+            {param, u"1"_s}, {u"rate"_s, u"5"_s}, {u"id_movie"_s, u"1"_s}, {u"duree"_s, u"10"_s},
+            {u"date"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)}};
+        auto call = [&](qint64 token) {
+            if (verb == "GET")
+                return get(api(endpoint, QUrlQuery{{param, u"1"_s}}), token);
+            return send("POST", api(endpoint), form(fields), token);
+        };
+        for (const qint64 token : {qint64(0), qint64(2)}) {
+            const Answer refused = call(token);
+            const QJsonDocument doc = extractJson(refused.body);
+            QVERIFY2(doc.isObject() && !doc.object().value(u"error"_s).toString().isEmpty(), refused.body.constData());
+            QVERIFY(!doc.object().contains(u"message"_s));
+        }
+        const Answer allowed = call(1);
+        const QJsonDocument doc = extractJson(allowed.body);
+        QVERIFY2(!doc.isNull(), allowed.body.constData());
+        QVERIFY2(!(doc.isObject() && doc.object().contains(u"error"_s)), allowed.body.constData());
+    }
+
+    void perUserAnswersHaveTheirShapes()
+    {
+        const QJsonArray rented = extractJson(get(api(u"getRentedMoviesByUser"_s, QUrlQuery{{u"id"_s, u"1"_s}}), 1).body).array();
+        QCOMPARE(rented.size(), 1); // the demo account rented film 24 yesterday; film 26 has ended
+        QCOMPARE(rented.first().toObject().value(u"id"_s).toInteger(), 24);
+        for (const QString &key : kMovieKeys)
+            QVERIFY(rented.first().toObject().contains(key));
+
+        const QJsonArray tickets = extractJson(get(api(u"getTicketByCompte"_s, QUrlQuery{{u"id_compte"_s, u"1"_s}}), 1).body)
+                                       .object().value(u"message"_s).toArray();
+        QCOMPARE(tickets.size(), 2);
+        for (const QJsonValue &v : tickets) {
+            for (const QString &key : {u"id"_s, u"id_event"_s, u"numero"_s, u"id_paiement"_s, u"id_compte"_s})
+                QVERIFY(v.toObject().contains(key));
+        }
+
+        QCOMPARE(extractJson(get(api(u"getSubscriptionPlansByUser"_s, QUrlQuery{{u"id"_s, u"1"_s}}), 1).body)
+                     .object().value(u"message"_s).toString(), u"CLASSIQUE"_s);
+        const QJsonObject none = extractJson(get(api(u"getSubscriptionPlansByUser"_s, QUrlQuery{{u"id"_s, u"3"_s}}), 3).body).object();
+        QVERIFY(!none.contains(u"message"_s));
+        QVERIFY(none.contains(u"error"_s));
+
+        const QJsonDocument history = extractJson(get(api(u"getSubscriptionsWithPaymentsByUser"_s, QUrlQuery{{u"id_compte"_s, u"1"_s}}), 1).body);
+        QVERIFY(history.isArray());
+        QCOMPARE(history.array().size(), 2);
+        const QJsonObject current = history.array().first().toObject();
+        QCOMPARE(current.value(u"formule"_s).toString(), u"CLASSIQUE"_s);
+        QCOMPARE(current.value(u"total"_s).toInteger(), 30);
+        QCOMPARE(current.value(u"consomme"_s).toInteger() + current.value(u"restant"_s).toInteger(), 30);
+        QVERIFY(current.value(u"restant"_s).toInteger() > 0);
+        QCOMPARE(current.value(u"montant"_s).toDouble(), 2500.0);
+        QVERIFY(current.value(u"date_paiement"_s).isString());
+        QCOMPARE(history.array().last().toObject().value(u"restant"_s).toInteger(), 0);
+    }
+
+    void methodsAndUnknownEndpointsAreRefused()
+    {
+        QVERIFY(extractJson(get(api(u"connectUser"_s)).body).object().contains(u"error"_s));
+        QVERIFY(extractJson(get(api(u"pasUnPointDAcces"_s)).body).object().contains(u"error"_s));
+        QVERIFY(extractJson(send("POST", api(u"getAllMovies"_s)).body).object().contains(u"error"_s));
+        QVERIFY(extractJson(get(api(u"deleteAccount/1"_s), 1).body).object().contains(u"error"_s));
+    }
+
+    void deleteAccountIsADeleteOnItsOwnId()
+    {
+        const qint64 id = registerAccount(u"A supprimer"_s);
+        QVERIFY(id > 0);
+        const Answer refused = send("DELETE", api(u"deleteAccount/%1"_s.arg(id)), {}, 1);
+        QVERIFY(extractJson(refused.body).object().contains(u"error"_s));
+        const Answer done = send("DELETE", api(u"deleteAccount/%1"_s.arg(id)), {}, id);
+        QVERIFY2(extractJson(done.body).object().contains(u"message"_s), done.body.constData());
+        const QJsonObject login = extractJson(post(u"connectUser"_s, {{u"username"_s, u"A supprimer"_s}, {u"password"_s, u"secret123"_s}}).body).object();
+        QVERIFY(login.contains(u"error"_s));
+    }
+
+    void rentalThroughThePaymentPageShowsInRentedMovies()
+    {
+        const qint64 id = registerAccount(u"Loueur"_s);
+        QVERIFY(id > 0);
+        auto rentedIds = [&] {
+            QList<qint64> ids;
+            const QJsonArray list = extractJson(get(api(u"getRentedMoviesByUser"_s, QUrlQuery{{u"id"_s, QString::number(id)}}), id).body).array();
+            for (const QJsonValue &v : list)
+                ids.append(v.toObject().value(u"id"_s).toInteger());
+            return ids;
+        };
+        QVERIFY(rentedIds().isEmpty());
+        const QString result = payThroughPage(
+            u"endpoint=newLocation&id_compte=%1&montant=2000.0&total=&formule=&id=&consomme=&restant=&id_event=&id_movie=23"_s.arg(id),
+            u"Le Roi de Ségou"_s);
+        QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
+        QCOMPARE(rentedIds(), QList<qint64>{23});
+    }
+
+    void subscriptionAndUpgradeThroughThePaymentPage()
+    {
+        const qint64 id = registerAccount(u"Abonne"_s);
+        const QUrlQuery who{{u"id"_s, QString::number(id)}};
+        QVERIFY(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body).object().contains(u"error"_s));
+
+        QString result = payThroughPage(
+            u"endpoint=newSubscription&id_compte=%1&montant=7500.0&total=90&formule=CLASSIQUE&id=&consomme=&restant=&id_event=&id_movie="_s.arg(id),
+            u"7500 FCFA"_s);
+        QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
+        QCOMPARE(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body).object().value(u"message"_s).toString(), u"CLASSIQUE"_s);
+        const QJsonArray history = extractJson(get(api(u"getSubscriptionsWithPaymentsByUser"_s, QUrlQuery{{u"id_compte"_s, QString::number(id)}}), id).body).array();
+        QCOMPARE(history.size(), 1);
+        const QJsonObject sub = history.first().toObject();
+        QCOMPARE(sub.value(u"total"_s).toInteger(), 90);
+        QCOMPARE(sub.value(u"restant"_s).toInteger(), 90);
+        QCOMPARE(sub.value(u"montant"_s).toDouble(), 7500.0);
+        QCOMPARE(sub.value(u"mode_paiement"_s).toString(), u"Wave"_s);
+
+        result = payThroughPage(
+            u"endpoint=updateSubscription&id_compte=%1&montant=2500.0&total=30&formule=PREMIUM&id=%2&consomme=0&restant=90&id_event=&id_movie="_s
+                .arg(id).arg(sub.value(u"id"_s).toInteger()),
+            u"PREMIUM"_s);
+        QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
+        QCOMPARE(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body).object().value(u"message"_s).toString(), u"PREMIUM"_s);
+    }
+
+    void ticketThroughThePaymentPage()
+    {
+        const qint64 id = registerAccount(u"Spectateur"_s);
+        const QJsonArray events = extractJson(get(api(u"getAllEvenement"_s)).body).object().value(u"message"_s).toArray();
+        QJsonObject event;
+        for (const QJsonValue &v : events) {
+            const QJsonObject e = v.toObject();
+            if (QDateTime::fromString(e.value(u"date"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s) > QDateTime::currentDateTime()
+                && e.value(u"total"_s).toInteger() > 0) {
+                event = e;
+                break;
+            }
+        }
+        QVERIFY(!event.isEmpty());
+        const QString result = payThroughPage(
+            u"endpoint=buyNewTicket&id_compte=%1&montant=%2&total=&formule=&id=&consomme=&restant=&id_event=%3&id_movie="_s
+                .arg(id)
+                .arg(QString::number(event.value(u"price"_s).toDouble(), 'f', 1))
+                .arg(event.value(u"id"_s).toInteger()),
+            event.value(u"title"_s).toString().toHtmlEscaped());
+        QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
+        const QJsonArray tickets = extractJson(get(api(u"getTicketByCompte"_s, QUrlQuery{{u"id_compte"_s, QString::number(id)}}), id).body)
+                                       .object().value(u"message"_s).toArray();
+        QCOMPARE(tickets.size(), 1);
+        QCOMPARE(tickets.first().toObject().value(u"id_event"_s).toInteger(), event.value(u"id"_s).toInteger());
+        QVERIFY(tickets.first().toObject().value(u"numero"_s).toInteger() > 0);
+    }
+
+    void paymentPageRefusesBadRequests_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("no query") << QString();
+        QTest::newRow("unknown endpoint") << u"endpoint=payerTout&id_compte=1&montant=1.0"_s;
+        QTest::newRow("bad amount") << u"endpoint=newLocation&id_compte=1&montant=abc&id_movie=23"_s;
+        QTest::newRow("wrong amount") << u"endpoint=newLocation&id_compte=1&montant=1.0&id_movie=23"_s;
+        QTest::newRow("not a rental") << u"endpoint=newLocation&id_compte=1&montant=0.0&id_movie=1"_s;
+        QTest::newRow("no account") << u"endpoint=newLocation&id_compte=0&montant=2000.0&id_movie=23"_s;
+        QTest::newRow("bad plan") << u"endpoint=newSubscription&id_compte=1&montant=2500.0&total=30&formule=OR"_s;
+        QTest::newRow("bad days") << u"endpoint=newSubscription&id_compte=1&montant=2500.0&total=-30&formule=CLASSIQUE"_s;
+    }
+
+    void paymentPageRefusesBadRequests()
+    {
+        QFETCH(QString, query);
+        const Answer a = get(QUrl(url(u"/src/index.php"_s).toString() + (query.isEmpty() ? QString() : u"?"_s + query)));
+        QCOMPARE(a.status, 400);
+        const QString html = QString::fromUtf8(a.body);
+        QVERIFY(html.contains(u"Paiement impossible"_s));
+        QVERIFY(!html.contains(u"Payer</button>"_s));
+    }
+
+    void paymentPageEscapesWhatItEchoes()
+    {
+        const Answer a = get(QUrl(url(u"/src/index.php"_s).toString()
+                                  + u"?endpoint=newSubscription&id_compte=1&montant=1.0&total=30&formule=%3Cscript%3Ealert(1)%3C/script%3E"_s));
+        const QString html = QString::fromUtf8(a.body);
+        QVERIFY(!html.contains(u"<script>"_s));
+        QVERIFY(html.contains(u"&lt;script&gt;"_s));
+    }
+
+    void termsPageIsFrenchHtml()
+    {
+        const Answer a = get(m_service->termsPageUrl());
+        QCOMPARE(a.status, 200);
+        QVERIFY(a.contentType.startsWith("text/html"));
+        QVERIFY(QString::fromUtf8(a.body).contains(u"Conditions générales d'utilisation"_s));
+    }
+
+    void phpWarningsMode()
+    {
+        m_service->setPhpWarnings(true);
+        const Answer amounts = get(api(u"getAmounts"_s));
+        const Answer refused = get(api(u"getAccountData"_s, QUrlQuery{{u"id"_s, u"1"_s}}));
+        m_service->setPhpWarnings(false);
+        QVERIFY(amounts.body.startsWith("<br />\n<b>Warning</b>"));
+        QCOMPARE(amounts.status, 200);
+        QCOMPARE(extractJson(amounts.body).object().value(u"data"_s).toObject().value(u"premium"_s).toDouble(), 5000.0);
+        QCOMPARE(refused.status, 500);
+        QVERIFY(extractJson(refused.body).object().contains(u"error"_s));
+    }
+
+    void slowDownDelaysAnswers()
+    {
+        m_service->setSlowDownMs(300);
+        QElapsedTimer timer;
+        timer.start();
+        const Answer a = get(api(u"getAmounts"_s));
+        const qint64 elapsed = timer.elapsed();
+        m_service->setSlowDownMs(0);
+        QCOMPARE(a.status, 200);
+        QVERIFY2(elapsed >= 290, qPrintable(QString::number(elapsed)));
+    }
+
+    void picturesAreJpegWithRanges()
+    {
+        for (const QString &path : {u"/images/logo_zelvano.jpg"_s, u"/images/soleil_sur_dakar.jpg"_s,
+                                    u"/images/nuits_de_lagos_s0e1.jpg"_s, u"/events/images/nuit_cinema_africain.jpg"_s}) {
+            const Answer a = get(url(path));
+            QCOMPARE(a.status, 200);
+            QCOMPARE(a.contentType, QByteArray("image/jpeg"));
+            QVERIFY(a.body.startsWith("\xFF\xD8"));
+            QCOMPARE(a.header("content-length").toLongLong(), a.body.size());
+        }
+        const QByteArray whole = get(url(u"/images/logo_zelvano.jpg"_s)).body;
+        const Answer part = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0, {{"Range", "bytes=10-19"}});
+        QCOMPARE(part.status, 206);
+        QCOMPARE(part.body, whole.mid(10, 10));
+        QCOMPARE(part.header("content-range"), "bytes 10-19/" + QByteArray::number(whole.size()));
+        const Answer tail = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0, {{"Range", "bytes=-5"}});
+        QCOMPARE(tail.body, whole.right(5));
+        const Answer beyond = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0, {{"Range", "bytes=999999999-"}});
+        QCOMPARE(beyond.status, 416);
+        QCOMPARE(get(url(u"/images/inconnu.jpg"_s)).status, 404);
+    }
+
+    void pathTraversalIsRefused()
+    {
+        // Raw requests: a URL class would resolve the dots before sending.
+        for (const QByteArray &path : {QByteArray("/movies/soleil_sur_dakar/../../zelvano.sqlite"),
+                                       QByteArray("/movies/soleil_sur_dakar/%2e%2e/%2e%2e/zelvano.sqlite"),
+                                       QByteArray("/images/..%2Fzelvano.sqlite"),
+                                       QByteArray("/movies//etc/passwd"), QByteArray("/annonces/../zelvano.sqlite")}) {
+            // The server shares this thread: wait with the event loop running, never block.
+            QTcpSocket socket;
+            QByteArray response;
+            QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { response += socket.readAll(); });
+            socket.connectToHost(QHostAddress::LocalHost, m_service->port());
+            QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+            socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            QVERIFY(QTest::qWaitFor([&] { return response.contains("\r\n\r\n"); }, 5000));
+            QVERIFY2(response.startsWith("HTTP/1.1 404"), path.constData());
+        }
+    }
+
+    void streamsAndTrailersAreServed()
+    {
+        if (QStandardPaths::findExecutable(u"ffmpeg"_s).isEmpty())
+            QSKIP("ffmpeg is not installed");
+        // Made on first request (prepareMedia is off in this test).
+        const Answer master = get(url(u"/movies/baobab_kedougou/baobab_kedougou.m3u8"_s));
+        QCOMPARE(master.status, 200);
+        QCOMPARE(master.contentType, QByteArray("application/vnd.apple.mpegurl"));
+        const QString text = QString::fromUtf8(master.body);
+        QVERIFY(text.contains(u"#EXT-X-STREAM-INF"_s));
+        for (const QString &height : {u"x240"_s, u"x360"_s, u"x480"_s})
+            QVERIFY(text.contains(u"RESOLUTION="_s) && text.contains(height));
+        const Answer variant = get(url(u"/movies/baobab_kedougou/240p/index.m3u8"_s));
+        QCOMPARE(variant.status, 200);
+        QVERIFY(variant.body.contains("seg_000.ts"));
+        const Answer segment = get(url(u"/movies/baobab_kedougou/240p/seg_000.ts"_s));
+        QCOMPARE(segment.status, 200);
+        QCOMPARE(segment.contentType, QByteArray("video/mp2t"));
+        QCOMPARE(segment.body.at(0), char(0x47)); // MPEG-TS sync byte
+
+        const Answer trailer = get(url(u"/annonces/baobab_kedougou.mp4"_s));
+        QCOMPARE(trailer.status, 200);
+        QCOMPARE(trailer.contentType, QByteArray("video/mp4"));
+        QVERIFY(trailer.body.mid(4, 4) == "ftyp");
+        QCOMPARE(get(url(u"/movies/inconnu/inconnu.m3u8"_s)).status, 404);
+    }
+
+    void extraFilmsAreGenerated()
+    {
+        QTemporaryDir dir;
+        zelvano::LocalServiceOptions options;
+        options.dataDir = dir.path();
+        options.prepareMedia = false;
+        options.extraFilms = 500;
+        zelvano::LocalService other(options);
+        QVERIFY(other.start(0) != 0);
+        QUrl u = other.apiBaseUrl();
+        u.setPath(u.path() + u"getAllMovies"_s);
+        const Answer a = get(u);
+        const QJsonArray films = extractJson(a.body).array();
+        const QJsonArray demo = extractJson(get(api(u"getAllMovies"_s)).body).array();
+        QCOMPARE(films.size(), demo.size() + 500);
+        other.stop();
+        // Starting again on the same folder keeps the data and adds nothing.
+        QVERIFY(other.start(0) != 0);
+        u = other.apiBaseUrl();
+        u.setPath(u.path() + u"getAllMovies"_s);
+        QCOMPARE(extractJson(get(u).body).array().size(), films.size());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // Posters draw text, which needs a QGuiApplication; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TestLocalService test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_local_service.moc"

@@ -1,0 +1,115 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtWebEngine
+import Zelvano
+
+// A web page of the service shown inside the application. The page runs in a private profile
+// that keeps nothing on disk (no cache, cookies or storage files), may not read local files,
+// may only go to web addresses, and is refused when its certificate is not valid. A thin bar
+// shows the loading; a page that cannot be loaded gives the shared error panel with "Réessayer".
+Item {
+    id: root
+
+    // The page to show.
+    property url url
+    // The text of the error panel.
+    property string errorMessage: "Erreur de chargement"
+
+    readonly property bool loading: view.loading
+    readonly property real progress: view.loadProgress / 100
+    readonly property bool failed: internal.failedUrl.toString().length > 0
+    // The view itself, for screens that follow the addresses the page goes to.
+    readonly property WebEngineView view: view
+
+    // A navigation to something other than a web address was refused (a local file, another
+    // application's scheme).
+    signal navigationRefused(url url)
+
+    // Loads the page again after a failure.
+    function retry() {
+        const again = internal.failedUrl
+        internal.failedUrl = ""
+        if (view.url.toString() === again.toString())
+            view.reload()
+        else
+            view.url = again
+    }
+
+    function isWebAddress(address: url): bool {
+        const scheme = address.toString().split(":")[0].toLowerCase()
+        return scheme === "https" || scheme === "http"
+    }
+
+    QtObject {
+        id: internal
+
+        // The page that could not be loaded; empty while none failed.
+        property url failedUrl
+        // Chromium's net::ERR_ABORTED: the load was stopped on purpose (a refused navigation).
+        readonly property int abortedLoad: -3
+    }
+
+    WebEngineProfile {
+        id: privateProfile
+        offTheRecord: true
+        httpCacheType: WebEngineProfile.MemoryHttpCache
+        persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+        onDownloadRequested: download => download.cancel()
+    }
+
+    WebEngineView {
+        id: view
+        objectName: "webView"
+        anchors.fill: parent
+        profile: privateProfile
+        url: root.url
+        visible: !root.failed
+        settings.localContentCanAccessFileUrls: false
+        settings.localContentCanAccessRemoteUrls: false
+        settings.javascriptCanOpenWindows: false
+        settings.pluginsEnabled: false
+        Accessible.name: title
+
+        onCertificateError: error => error.rejectCertificate()
+        onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
+        onNavigationRequested: request => {
+            if (root.isWebAddress(request.url))
+                return
+            request.action = WebEngineNavigationRequest.IgnoreRequest
+            root.navigationRefused(request.url)
+        }
+        onLoadingChanged: loadingInfo => {
+            // A navigation refused above ends as an aborted load: the page shown stays.
+            if (loadingInfo.status === WebEngineView.LoadFailedStatus
+                    && loadingInfo.errorCode !== internal.abortedLoad)
+                internal.failedUrl = loadingInfo.url
+        }
+        onRenderProcessTerminated: (terminationStatus, exitCode) => {
+            if (terminationStatus !== WebEngineView.NormalTerminationStatus)
+                internal.failedUrl = url
+        }
+    }
+
+    ProgressBar {
+        objectName: "webProgress"
+        anchors.top: parent.top
+        width: parent.width
+        visible: view.loading && !root.failed
+        value: root.progress
+        Accessible.name: qsTr("Chargement de la page")
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.failed
+        color: AppTheme.background
+
+        ErrorView {
+            objectName: "webError"
+            anchors.fill: parent
+            message: root.errorMessage
+            retry: () => root.retry()
+        }
+    }
+}

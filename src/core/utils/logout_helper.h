@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class AuthNotifier;
+class Router;
+class Snackbar;
+
+// How long the sign-out messages stay on screen.
+inline constexpr int logoutMessageMs = 4000;
+
+// The sign-out flow behind every sign-out button: signs out, says so in the message bar, then
+// leaves for the sign-in screen. When the stored session cannot be cleared the user is told why
+// and taken home instead.
+QCoro::Task<> performLogout(AuthNotifier &auth, Snackbar &messages, Router &router);
+
+// The same flow for the screens' sign-out confirmations.
+class LogoutHelper : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void performLogout();
+};

@@ -1,0 +1,16 @@
+#include "login_controller.h"
+
+#include "auth_provider.h"
+#include "form_checks.h"
+
+void LoginController::submit(const QString &username, const QString &password)
+{
+    if (attemptRunning())
+        return;
+    m_usernameError = FormChecks::required(username);
+    m_passwordError = FormChecks::required(password);
+    Q_EMIT checksChanged();
+    if (!m_usernameError.isEmpty() || !m_passwordError.isEmpty())
+        return;
+    finishAttempt(auth().login(username.trimmed(), password));
+}

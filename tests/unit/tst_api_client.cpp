@@ -1,0 +1,184 @@
+#include "api_client.h"
+#include "api_constants.h"
+#include "preference_store.h"
+#include "prefs_service.h"
+
+#include <QCoroTask>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A service on a free loopback port that records what it receives and answers with a fixed body.
+struct RecordingServer
+{
+    QHttpServer server;
+    quint16 port = 0;
+    QList<QByteArray> authorizations;
+    QByteArray lastBody;
+    QByteArray lastQuery;
+
+    RecordingServer()
+    {
+        server.route(QStringLiteral("/api/<arg>"), [this](const QString &endpoint,
+                                                          const QHttpServerRequest &request) {
+            authorizations.append(request.value("Authorization"));
+            lastBody = request.body();
+            lastQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
+            if (endpoint == QStringLiteral("broken"))
+                return QHttpServerResponse(
+                    "text/html", "<html><body><h1>500 Internal Server Error</h1></body></html>",
+                    QHttpServerResponse::StatusCode::InternalServerError);
+            return QHttpServerResponse("text/html", "Warning: x\n{\"message\": 12}");
+        });
+        port = server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    [[nodiscard]] QUrl base() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port));
+    }
+};
+
+} // namespace
+
+class TestApiClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void extractsJson_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonValue>("expected");
+        QTest::newRow("warning line then object")
+            << "<b>Warning</b>: Undefined index on line 3\n{\"message\": 12}"
+            << QJsonValue(QJsonObject{{QStringLiteral("message"), 12}});
+        QTest::newRow("array then trailing words")
+            << "[1, 2] and then some words" << QJsonValue(QJsonArray{1, 2});
+        QTest::newRow("two objects") << "{\"a\": 1}{\"b\": 2}" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("empty") << "" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("plain text") << "Service indisponible" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("array opened before an object")
+            << "x [{\"a\": 1}] y" << QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("a"), 1}}});
+        QTest::newRow("opening brace without closing") << "{\"a\": 1" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("accents survive") << "{\"t\": \"Série\"}"
+                                         << QJsonValue(QJsonObject{{QStringLiteral("t"), QStringLiteral("Série")}});
+    }
+
+    void extractsJson()
+    {
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        QCOMPARE(ApiClient::extractJson(text), expected);
+    }
+
+    void buildsStreamAddresses_data()
+    {
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QString>("expected");
+        const QString base = ApiConstants::streamBaseUrl();
+        QTest::newRow("playlist") << "film.m3u8" << base + "film/film.m3u8";
+        QTest::newRow("exactly the ending") << ".m3u8" << base + "/.m3u8";
+        QTest::newRow("mp4 repeats the name") << "clip.mp4" << base + "clip.mp4/clip.mp4";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void buildsStreamAddresses()
+    {
+        QFETCH(QString, filename);
+        QFETCH(QString, expected);
+        QCOMPARE(ApiConstants::getMovieStreamUrl(filename), expected);
+    }
+
+    void encodesFormsReservedCharactersIntact()
+    {
+        const QByteArray body = ApiClient::encodeForm(
+            {{QStringLiteral("username"), QStringLiteral("Awa Diop")},
+             {QStringLiteral("password"), QStringLiteral("a&b=c+d é")}});
+        QCOMPARE(body, QByteArray("username=Awa%20Diop&password=a%26b%3Dc%2Bd%20%C3%A9"));
+        QCOMPARE(QUrlQuery(QString::fromLatin1(body)).queryItemValue(QStringLiteral("password"),
+                                                                     QUrl::FullyDecoded),
+                 QStringLiteral("a&b=c+d é"));
+    }
+
+    void sendsTheTokenOnlyWhileASessionIsStored()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
+        PrefsService prefs(store);
+        RecordingServer server;
+        ApiClient client(prefs, server.base());
+
+        QVERIFY(QCoro::waitFor(client.get(QStringLiteral("getAmounts"))).ok());
+        QVERIFY(QCoro::waitFor(prefs.saveSession(QStringLiteral("42"), 42)).ok());
+        const auto answer = QCoro::waitFor(client.postForm(
+            QStringLiteral("newLike"), {{QStringLiteral("id_movie"), QStringLiteral("7")}}));
+        QCOMPARE(answer.value(), QJsonValue(QJsonObject{{QStringLiteral("message"), 12}}));
+        QCOMPARE(server.lastBody, QByteArray("id_movie=7"));
+        QVERIFY(QCoro::waitFor(prefs.clearSession()).ok());
+        QVERIFY(QCoro::waitFor(client.get(QStringLiteral("getAccountData"),
+                                          {{QStringLiteral("id"), QStringLiteral("42")}}))
+                    .ok());
+        QCOMPARE(server.lastQuery, QByteArray("id=42"));
+        QCOMPARE(server.authorizations,
+                 (QList<QByteArray>{QByteArray(), QByteArray("Bearer 42"), QByteArray()}));
+    }
+
+    void anErrorPageReachesTheServiceAsNull()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
+        PrefsService prefs(store);
+        RecordingServer server;
+        ApiClient client(prefs, server.base());
+        const auto answer = QCoro::waitFor(client.get(QStringLiteral("broken")));
+        QVERIFY(answer.ok());
+        QVERIFY(answer.value().isNull());
+    }
+
+    void aSilentServerTimesOut()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
+        PrefsService prefs(store);
+        QTcpServer silent; // accepts and never answers
+        QList<QTcpSocket *> held;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        connect(&silent, &QTcpServer::newConnection, this,
+                [&] { held.append(silent.nextPendingConnection()); });
+        ApiClient client(prefs, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+        client.setTimeout(std::chrono::milliseconds(300));
+        const auto answer = QCoro::waitFor(client.get(QStringLiteral("getAllMovies")));
+        QVERIFY(!answer.ok());
+        QVERIFY(!answer.failure().message.isEmpty());
+        QCOMPARE(held.size(), 1);
+    }
+
+    void aRefusedConnectionIsAFailure()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
+        PrefsService prefs(store);
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closedPort = probe.serverPort();
+        }
+        ApiClient client(prefs, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
+        const auto answer = QCoro::waitFor(client.deleteResource(QStringLiteral("deleteAccount/3")));
+        QVERIFY(!answer.ok());
+        QVERIFY(answer.failure().textForm().startsWith(QStringLiteral("Exception: ")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_api_client.moc"
