@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "fake_screen_saver.h"
 #include "media_server.h"
 #include "mpv_video_item.h"
@@ -10,6 +11,10 @@
 #include "video_player.h"
 
 #include <QCoroTask>
+
+#ifdef ZELVANO_HAVE_LOCAL_SERVICE
+#include <zelvano/local_service.h>
+#endif
 #include <QDBusConnection>
 #include <QImage>
 #include <QTemporaryDir>
@@ -74,6 +79,7 @@ private Q_SLOTS:
     void shrinksToPictureInPictureAndBack();
     void playsTrailers_data();
     void playsTrailers();
+    void playsTheLocalServiceCatalogue();
 
 private:
     [[nodiscard]] QString masterUrl() const
@@ -314,6 +320,49 @@ void TestPlayerPlayback::playsTrailers()
     saveShot(m_window->window(), QStringLiteral("trailer-error.png"));
     click(m_window->waitFor(QStringLiteral("annonceBackButton")));
     QTRY_VERIFY(!m_window->find(QStringLiteral("annoncePlayerScreen")));
+}
+
+void TestPlayerPlayback::playsTheLocalServiceCatalogue()
+{
+#ifndef ZELVANO_HAVE_LOCAL_SERVICE
+    QSKIP("built without the local service");
+#else
+    // The stream addresses are fixed when the application is built: the local service must
+    // answer on its own port for them.
+    QTemporaryDir data;
+    zelvano::LocalServiceOptions options;
+    options.dataDir = data.path();
+    options.prepareMedia = false;
+    zelvano::LocalService service(options);
+    if (service.start(8765) == 0)
+        QSKIP("the local service's port is taken on this machine");
+    QVERIFY(service.prepareMediaAndWait());
+    m_window.reset();
+    m_context.reset();
+    m_context
+        = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = service.apiBaseUrl()});
+    m_window = std::make_unique<RootWindow>(m_context->context());
+    const auto films = awaitTask(m_context->context().movieService().getAllMovies());
+    QVERIFY(films.ok());
+
+    // One film of each tier plays from its stream, with the stream's qualities on offer.
+    for (const auto &tier : {&Movie::isFree, &Movie::isRental, &Movie::isPremium}) {
+        const auto film = std::find_if(films.value().cbegin(), films.value().cend(),
+                                       [&](const Movie &m) { return m.isFilm() && (m.*tier)(); });
+        QVERIFY(film != films.value().cend());
+        m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(*film));
+        QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
+        QVERIFY(screen);
+        auto *controller = screen->findChild<PlayerScreenController *>();
+        auto *surface
+            = qobject_cast<MpvVideoItem *>(m_window->waitFor(QStringLiteral("videoSurface")));
+        QVERIFY2(surface, qPrintable(controller->errorText()));
+        QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->qualityChoices().size(), 4, timeout);
+        m_context->context().router()->back();
+        QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
+    }
+#endif
 }
 
 QTEST_MAIN(TestPlayerPlayback)
