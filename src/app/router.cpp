@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "movie.h"
+#include "playback_source.h"
 
 #include <QDebug>
 #include <QJSValue>
@@ -65,7 +66,7 @@ const QList<RouteDefinition> &Router::routes()
         {QStringLiteral("/movie/:id"), QStringLiteral("screens/details/MovieDetailsScreen.qml"),
          false, RouteData::Movie},
         {QStringLiteral("/player"), QStringLiteral("screens/player/PlayerScreen.qml"), false,
-         RouteData::Movie},
+         RouteData::Playback},
         {QStringLiteral("/free"), QStringLiteral("screens/free/FreeScreen.qml")},
         {QStringLiteral("/rental-catalog"),
          QStringLiteral("screens/rental/RentalCatalogScreen.qml")},
@@ -135,6 +136,9 @@ QString Router::checkData(RouteData kind, const QVariant &data)
         return {};
     case RouteData::Movie:
         return isMovie(data) ? QString() : QStringLiteral("route data is not a Movie");
+    case RouteData::Playback:
+        return PlaybackSource::fromRouteData(data) ? QString()
+                                                   : QStringLiteral("route data is not a film to play");
     case RouteData::EventItem:
         return qstrcmp(data.typeName(), "EventItem") == 0
             ? QString()

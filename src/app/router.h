@@ -13,7 +13,16 @@ class QQmlEngine;
 class QJSEngine;
 
 // What a route expects as route data.
-enum class RouteData { None, Movie, EventItem, PaymentMap, SeriesSeasons, SeriesEpisodes, Annonce };
+enum class RouteData {
+    None,
+    Movie,
+    Playback, // a Movie (its stream) or a PlaybackSource (an offline copy, a downloaded file)
+    EventItem,
+    PaymentMap,
+    SeriesSeasons,
+    SeriesEpisodes,
+    Annonce
+};
 
 struct RouteDefinition
 {

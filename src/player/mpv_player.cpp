@@ -1,0 +1,306 @@
+#include "mpv_player.h"
+
+#include "mpv_properties.h"
+
+#include <QCoroSignal>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+enum PropertyId : quint64 {
+    TimePos = 1,
+    Duration,
+    CacheTime,
+    Pause,
+    EofReached,
+    PausedForCache,
+    Volume,
+    Mute,
+};
+
+struct Observed
+{
+    PropertyId id;
+    const char *name;
+    mpv_format format;
+};
+
+constexpr Observed observed[] = {
+    {TimePos, MpvProperty::timePos, MPV_FORMAT_DOUBLE},
+    {Duration, MpvProperty::duration, MPV_FORMAT_DOUBLE},
+    {CacheTime, MpvProperty::cacheTime, MPV_FORMAT_DOUBLE},
+    {Pause, MpvProperty::pause, MPV_FORMAT_FLAG},
+    {EofReached, MpvProperty::eofReached, MPV_FORMAT_FLAG},
+    {PausedForCache, MpvProperty::pausedForCache, MPV_FORMAT_FLAG},
+    {Volume, MpvProperty::volume, MPV_FORMAT_DOUBLE},
+    {Mute, MpvProperty::mute, MPV_FORMAT_FLAG},
+};
+
+// Replies to opens carry their generation; other commands carry 0 and are not waited for.
+constexpr quint64 noReply = 0;
+
+constexpr std::chrono::seconds renderWait {3};
+
+qint64 toMs(double seconds)
+{
+    return static_cast<qint64>(std::floor(seconds * 1000.0));
+}
+
+std::shared_ptr<mpv_handle> createHandle()
+{
+    // libmpv refuses to start under a numeric locale with a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *handle = mpv_create();
+    if (!handle)
+        return {};
+    const std::pair<const char *, const char *> options[] = {
+        {MpvOption::config, "no"},
+        {MpvOption::loadScripts, "no"},
+        {MpvOption::ytdl, "no"},
+        {MpvOption::inputDefaultBindings, "no"},
+        {MpvOption::inputVoKeyboard, "no"},
+        {MpvOption::osc, "no"},
+        {MpvOption::vo, "libmpv"},
+        {MpvOption::keepOpen, "yes"},
+        {MpvOption::audioClientName, "ZELVANO"},
+    };
+    for (const auto &[name, value] : options)
+        mpv_set_option_string(handle, name, value);
+    if (mpv_initialize(handle) < 0) {
+        mpv_terminate_destroy(handle);
+        return {};
+    }
+    return {handle, &mpv_terminate_destroy};
+}
+
+} // namespace
+
+MpvPlayer::MpvPlayer(QObject *parent)
+    : VideoPlayer(parent)
+    , m_handle(createHandle())
+{
+    if (!m_handle)
+        return;
+    for (const Observed &property : observed)
+        mpv_observe_property(m_handle.get(), property.id, property.name, property.format);
+    mpv_request_log_messages(m_handle.get(), "error");
+    mpv_set_wakeup_callback(
+        m_handle.get(), [](void *self) { static_cast<MpvPlayer *>(self)->scheduleEvents(); }, this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    if (m_handle) {
+        // After this returns the core calls nothing of ours; it stops playing at once, and the
+        // last owner of the handle (this object or the video renderer) destroys it.
+        mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
+        command({"stop"});
+    }
+    // Whoever still waits for an open learns that it will not happen.
+    m_closing = true;
+    Q_EMIT renderReadyChanged();
+    if (m_lastSettled < m_lastOpen)
+        settle(m_lastOpen, false, QStringLiteral("le lecteur a été fermé"));
+}
+
+void MpvPlayer::scheduleEvents()
+{
+    // Runs on a libmpv thread: only queue the work, once per burst of events.
+    if (!m_eventsScheduled.exchange(true))
+        QMetaObject::invokeMethod(this, &MpvPlayer::processEvents, Qt::QueuedConnection);
+}
+
+void MpvPlayer::processEvents()
+{
+    m_eventsScheduled = false;
+    while (m_handle) {
+        const mpv_event *event = mpv_wait_event(m_handle.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+    // The core hands out its log lines after its events, so a failure waits for the end of the
+    // batch to be told with the line that explains it.
+    if (m_failedOpen != 0) {
+        const QString description = m_lastError.isEmpty()
+            ? m_failureReason
+            : m_failureReason + QStringLiteral(" (") + m_lastError + QLatin1Char(')');
+        settle(std::exchange(m_failedOpen, 0), false, description);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handleProperty(event.reply_userdata, *static_cast<mpv_event_property *>(event.data));
+        break;
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == noReply)
+            break;
+        if (event.error < 0)
+            settle(event.reply_userdata, false, QString::fromUtf8(mpv_error_string(event.error)));
+        else
+            m_lastAccepted = std::max<quint64>(m_lastAccepted, event.reply_userdata);
+        break;
+    case MPV_EVENT_START_FILE:
+        // The core replaces a file it has not started yet by the next one, so the file that
+        // starts belongs to the newest open it accepted.
+        m_loading = m_lastAccepted;
+        m_lastError.clear();
+        updateLoaded(false);
+        updateEnded(false);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        updateLoaded(true);
+        if (m_loading != 0)
+            settle(std::exchange(m_loading, 0), true, {});
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<mpv_event_end_file *>(event.data);
+        updateLoaded(false);
+        if (end->reason == MPV_END_FILE_REASON_ERROR && m_loading != 0) {
+            m_failedOpen = std::exchange(m_loading, 0);
+            m_failureReason = QString::fromUtf8(mpv_error_string(end->error));
+        }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<mpv_event_log_message *>(event.data);
+        m_lastError = QString::fromUtf8(message->text).trimmed();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::handleProperty(quint64 id, const mpv_event_property &property)
+{
+    const bool known = property.format != MPV_FORMAT_NONE && property.data;
+    const double number = known && property.format == MPV_FORMAT_DOUBLE
+        ? *static_cast<double *>(property.data)
+        : 0.0;
+    const bool flag
+        = known && property.format == MPV_FORMAT_FLAG && *static_cast<int *>(property.data) != 0;
+    switch (static_cast<PropertyId>(id)) {
+    case TimePos:
+        // While a file opens the core knows no position: the last one still holds.
+        if (known)
+            updatePosition(std::max<qint64>(0, toMs(number)));
+        break;
+    case Duration:
+        updateDuration(toMs(number));
+        break;
+    case CacheTime:
+        updateBuffered(toMs(number));
+        break;
+    case Pause:
+        updatePaused(flag);
+        break;
+    case EofReached:
+        updateEnded(flag);
+        break;
+    case PausedForCache:
+        updateBuffering(flag);
+        break;
+    case Volume:
+        if (known)
+            updateVolume(static_cast<int>(std::lround(number)));
+        break;
+    case Mute:
+        updateMuted(flag);
+        break;
+    }
+}
+
+void MpvPlayer::command(std::initializer_list<const char *> args, quint64 replyId)
+{
+    if (!m_handle)
+        return;
+    std::vector<const char *> argv(args);
+    argv.push_back(nullptr);
+    mpv_command_async(m_handle.get(), replyId, argv.data());
+}
+
+void MpvPlayer::settle(quint64 generation, bool ok, const QString &error)
+{
+    m_lastSettled = std::max(m_lastSettled, generation);
+    Q_EMIT openSettled(generation, ok, error);
+}
+
+QCoro::Task<Status> MpvPlayer::open(QString address, qint64 startMs)
+{
+    if (!m_handle)
+        co_return Failure {QStringLiteral("le lecteur vidéo n'a pas pu démarrer")};
+    const quint64 generation = ++m_lastOpen;
+    QPointer<MpvPlayer> self(this);
+    if (!m_renderReady)
+        co_await qCoro(this, &MpvPlayer::renderReadyChanged, renderWait);
+    if (!self || m_closing)
+        co_return Failure {QStringLiteral("le lecteur a été fermé")};
+    const QByteArray url = address.toUtf8();
+    // The start position travels with the file, so the film opens where it resumes instead of
+    // loading its beginning first.
+    const QByteArray start
+        = "start=" + QByteArray::number(std::max<qint64>(0, startMs) / 1000.0, 'f', 3);
+    command({"loadfile", url.constData(), "replace", start.constData()}, generation);
+    updatePosition(std::max<qint64>(0, startMs));
+
+    while (self) {
+        const auto [settledGeneration, ok, error] = co_await qCoro(this, &MpvPlayer::openSettled);
+        if (settledGeneration < generation)
+            continue;
+        if (settledGeneration > generation || ok)
+            co_return success();
+        co_return Failure {error};
+    }
+    co_return Failure {QStringLiteral("le lecteur a été fermé")};
+}
+
+void MpvPlayer::setRenderReady(bool ready)
+{
+    if (m_renderReady == ready)
+        return;
+    m_renderReady = ready;
+    Q_EMIT renderReadyChanged();
+}
+
+void MpvPlayer::seek(qint64 positionMs)
+{
+    const QByteArray seconds = QByteArray::number(std::max<qint64>(0, positionMs) / 1000.0, 'f', 3);
+    command({"seek", seconds.constData(), "absolute"});
+    updatePosition(std::max<qint64>(0, positionMs));
+}
+
+void MpvPlayer::setPaused(bool paused)
+{
+    if (!m_handle)
+        return;
+    int flag = paused ? 1 : 0;
+    mpv_set_property_async(m_handle.get(), noReply, MpvProperty::pause, MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvPlayer::setVolume(int volume)
+{
+    if (!m_handle)
+        return;
+    double value = std::clamp(volume, 0, maxVolume);
+    mpv_set_property_async(m_handle.get(), noReply, MpvProperty::volume, MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvPlayer::setMuted(bool muted)
+{
+    if (!m_handle)
+        return;
+    int flag = muted ? 1 : 0;
+    mpv_set_property_async(m_handle.get(), noReply, MpvProperty::mute, MPV_FORMAT_FLAG, &flag);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "video_player.h"
+
+#include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_event;
+struct mpv_event_property;
+
+// A player over one libmpv core. Every call from here is asynchronous: commands and property
+// writes are queued to the core, and the core's answers and property changes come back as events
+// drained on this object's thread. The video item's renderer shares the handle so that the core
+// outlives the render context.
+class MpvPlayer : public VideoPlayer
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Players are made by the player screens")
+
+public:
+    explicit MpvPlayer(QObject *parent = nullptr);
+    ~MpvPlayer() override;
+
+    QCoro::Task<Status> open(QString address, qint64 startMs) override;
+    void seek(qint64 positionMs) override;
+    void setPaused(bool paused) override;
+    void setVolume(int volume) override;
+    void setMuted(bool muted) override;
+
+    [[nodiscard]] std::shared_ptr<mpv_handle> handle() const { return m_handle; }
+
+    // libmpv can show video only once a render context exists when a file starts: the video item
+    // says when it has made one, and opens wait for that (for a few seconds at most, so that a
+    // player nobody shows still plays).
+    void setRenderReady(bool ready);
+    [[nodiscard]] bool renderReady() const { return m_renderReady; }
+
+Q_SIGNALS:
+    // The open numbered `generation` (and every older one still waiting) is settled.
+    void openSettled(quint64 generation, bool ok, const QString &error);
+    void renderReadyChanged();
+
+private:
+    void scheduleEvents();
+    void processEvents();
+    void handleEvent(const mpv_event &event);
+    void handleProperty(quint64 id, const mpv_event_property &property);
+    void command(std::initializer_list<const char *> args, quint64 replyId = 0);
+    void settle(quint64 generation, bool ok, const QString &error);
+
+    std::shared_ptr<mpv_handle> m_handle;
+    std::atomic_bool m_eventsScheduled = false;
+    bool m_renderReady = false;
+    bool m_closing = false;
+    quint64 m_lastOpen = 0; // the newest open asked for
+    quint64 m_lastAccepted = 0; // the newest open the core accepted
+    quint64 m_loading = 0; // the open whose file the core is loading, 0 when none
+    quint64 m_lastSettled = 0; // the newest open that has completed
+    quint64 m_failedOpen = 0; // the open whose file failed in the batch of events being read
+    QString m_failureReason;
+    QString m_lastError; // the core's last error message while loading
+};

@@ -1,0 +1,231 @@
+#include "player_screen_controller.h"
+
+#include "app_context.h"
+#include "movie_service.h"
+#include "mpv_player.h"
+#include "prefs_service.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+
+namespace {
+
+const QString failureText = QStringLiteral("Impossible de lire cette vidéo.");
+
+} // namespace
+
+PlayerScreenServices PlayerScreenServices::fromContext(AppContext &context)
+{
+    HlsQualityService *qualities = &context.qualities();
+    MovieService *movies = &context.movieService();
+    return {
+        .prefs = &context.prefs(),
+        .fetchQualities
+        = [qualities](QString url) { return qualities->fetchQualities(std::move(url)); },
+        .addView =
+            [movies](qint64 movieId, qint64 userId, qint64 seconds, const QDateTime &sentAt) {
+                return movies->addView(movieId, userId, seconds, sentAt);
+            },
+        .userId = [&context] { return context.auth()->state().userId(); },
+    };
+}
+
+PlayerScreenController::PlayerScreenController(QObject *parent)
+    : PlayerScreenController(PlayerScreenServices::fromContext(*AppContext::instance()),
+                             new MpvPlayer, parent)
+{ }
+
+PlayerScreenController::PlayerScreenController(PlayerScreenServices services, VideoPlayer *player,
+                                               QObject *parent)
+    : VideoScreenController(player, &services.prefs->store(), parent)
+    , m_services(std::move(services))
+{
+    connect(&m_lifecycle, &AppLifecycle::paused, this, &PlayerScreenController::savePosition);
+}
+
+PlayerScreenController::~PlayerScreenController()
+{
+    m_lifecycle.setWindow(nullptr);
+    m_viewTimer.reset();
+    m_saveTimer.reset();
+    savePosition();
+    if (m_pip.isChanged())
+        m_pip.restore();
+}
+
+void PlayerScreenController::setRouteData(const QVariant &data)
+{
+    if (m_started)
+        return;
+    m_routeData = data;
+    m_source = PlaybackSource::fromRouteData(data);
+    Q_EMIT sourceChanged();
+}
+
+void PlayerScreenController::setWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    m_window = window;
+    m_lifecycle.setWindow(window);
+    Q_EMIT windowChanged();
+}
+
+QString PlayerScreenController::title() const
+{
+    return m_source ? m_source->movie().title() : QString();
+}
+
+QStringList PlayerScreenController::qualityChoices() const
+{
+    QStringList choices {QString::fromLatin1(autoQuality)};
+    for (const HlsQuality &quality : m_qualities)
+        choices.append(quality.label());
+    return choices;
+}
+
+void PlayerScreenController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    initPlayer();
+}
+
+qint64 PlayerScreenController::resumePosition() const
+{
+    const auto stored = m_source->resumesByPath()
+        ? m_services.prefs->getPlaybackPosition(m_source->address())
+        : m_services.prefs->getPlaybackPosition(m_source->movie().id());
+    return stored.ok() ? stored.value() : 0;
+}
+
+QCoro::Task<> PlayerScreenController::initPlayer()
+{
+    if (!m_source) {
+        showFailure(failureText, Failure {QStringLiteral("aucun film à lire")});
+        co_return;
+    }
+    QPointer<PlayerScreenController> self(this);
+    const PlaybackSource source = *m_source;
+    if (!co_await openMedia(source.address(), resumePosition(), failureText) || !self)
+        co_return;
+    startTimers();
+    if (!source.isLocal()) {
+        m_masterUrl = source.address();
+        loadQualities(m_masterUrl);
+    }
+}
+
+void PlayerScreenController::startTimers()
+{
+    if (m_source->reportsViews()) {
+        m_viewTimer = m_services.timers();
+        m_viewTimer->start(viewDelay, false, [this] { reportView(); });
+    }
+    // A crash or a power cut loses at most these few seconds of the position.
+    m_saveTimer = m_services.timers();
+    m_saveTimer->start(saveInterval, true, [this] {
+        if (player()->playing())
+            savePosition();
+    });
+}
+
+QCoro::Task<> PlayerScreenController::loadQualities(QString address)
+{
+    QPointer<PlayerScreenController> self(this);
+    const auto fetch = m_services.fetchQualities;
+    QList<HlsQuality> qualities = co_await fetch(std::move(address));
+    if (!self)
+        co_return;
+    m_qualities = std::move(qualities);
+    Q_EMIT qualitiesChanged();
+}
+
+void PlayerScreenController::chooseQuality(const QString &label)
+{
+    QString address;
+    if (label == QLatin1String(autoQuality)) {
+        address = m_masterUrl;
+    } else {
+        const auto chosen = std::find_if(m_qualities.cbegin(), m_qualities.cend(),
+                                         [&](const HlsQuality &q) { return q.label() == label; });
+        if (chosen != m_qualities.cend())
+            address = chosen->url();
+    }
+    if (!address.isEmpty())
+        switchQuality(address, label);
+}
+
+QCoro::Task<> PlayerScreenController::switchQuality(QString address, QString label)
+{
+    QPointer<PlayerScreenController> self(this);
+    // The player keeps its pause state across the reopening; only the position travels.
+    if (!co_await openMedia(std::move(address), player()->position(), failureText) || !self)
+        co_return;
+    m_currentQuality = std::move(label);
+    Q_EMIT currentQualityChanged();
+}
+
+QCoro::Task<> PlayerScreenController::reportView()
+{
+    if (m_viewCounted)
+        co_return;
+    const std::optional<qint64> userId = m_services.userId();
+    if (!userId)
+        co_return;
+    QPointer<PlayerScreenController> self(this);
+    const auto addView = m_services.addView;
+    co_await addView(m_source->movie().id(), *userId, player()->position() / 1000,
+                     m_services.now());
+    if (!self)
+        co_return;
+    m_viewCounted = true;
+    Q_EMIT viewCountedChanged();
+}
+
+void PlayerScreenController::savePosition()
+{
+    const qint64 position = player()->position();
+    if (!m_source || position <= 0)
+        return;
+    if (m_source->resumesByPath())
+        m_services.prefs->savePlaybackPosition(m_source->address(), position);
+    else
+        m_services.prefs->savePlaybackPosition(m_source->movie().id(), position);
+}
+
+void PlayerScreenController::enterPip()
+{
+    if (!m_isInPip && !m_pip.isChanged())
+        enterPipSteps();
+}
+
+QCoro::Task<> PlayerScreenController::enterPipSteps()
+{
+    QPointer<PlayerScreenController> self(this);
+    m_pip.begin(m_window);
+    co_await QCoro::sleepFor(pipPause);
+    if (!self)
+        co_return;
+    m_pip.shrink();
+    co_await QCoro::sleepFor(pipPause);
+    if (!self)
+        co_return;
+    m_pip.moveToCorner();
+    setIsInPip(true);
+}
+
+void PlayerScreenController::exitPip()
+{
+    m_pip.restore();
+    setIsInPip(false);
+}
+
+void PlayerScreenController::setIsInPip(bool inPip)
+{
+    if (m_isInPip == inPip)
+        return;
+    m_isInPip = inPip;
+    Q_EMIT isInPipChanged();
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app_lifecycle.h"
+#include "hls_quality_service.h"
+#include "pip_window.h"
+#include "playback_source.h"
+#include "screen_timer.h"
+#include "video_screen_controller.h"
+
+#include <QDateTime>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QVariant>
+#include <QWindow>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppContext;
+class PrefsService;
+
+// What the player screen relies on; the application context gives the real ones.
+struct PlayerScreenServices
+{
+    PrefsService *prefs = nullptr;
+    std::function<QCoro::Task<QList<HlsQuality>>(QString masterUrl)> fetchQualities;
+    std::function<QCoro::Task<>(qint64 movieId, qint64 userId, qint64 seconds, QDateTime sentAt)>
+        addView;
+    // The signed-in user, read when the view is due.
+    std::function<std::optional<qint64>()> userId;
+    TimerFactory timers = &makeWallClockTimer;
+    std::function<QDateTime()> now = &QDateTime::currentDateTime;
+
+    [[nodiscard]] static PlayerScreenServices fromContext(AppContext &context);
+};
+
+// The film player: resumes where the viewer stopped, offers the stream's qualities, reports one
+// view after a quarter of an hour, keeps the position when it closes or the application goes to
+// the background, and can shrink the window into a picture-in-picture corner.
+class PlayerScreenController : public VideoScreenController, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QVariant routeData READ routeData WRITE setRouteData NOTIFY sourceChanged)
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(QString title READ title NOTIFY sourceChanged)
+    Q_PROPERTY(QStringList qualityChoices READ qualityChoices NOTIFY qualitiesChanged)
+    Q_PROPERTY(bool hasQualities READ hasQualities NOTIFY qualitiesChanged)
+    Q_PROPERTY(QString currentQuality READ currentQuality NOTIFY currentQualityChanged)
+    Q_PROPERTY(bool isInPip READ isInPip NOTIFY isInPipChanged)
+    Q_PROPERTY(bool viewCounted READ viewCounted NOTIFY viewCountedChanged)
+
+public:
+    static constexpr std::chrono::seconds viewDelay {900};
+    static constexpr std::chrono::seconds saveInterval {10};
+    static constexpr std::chrono::milliseconds pipPause {150};
+    static constexpr auto autoQuality = "Auto";
+
+    // Made by QML: the services come from the application context, the player is libmpv's.
+    explicit PlayerScreenController(QObject *parent = nullptr);
+    PlayerScreenController(PlayerScreenServices services, VideoPlayer *player,
+                           QObject *parent = nullptr);
+    // The screen closes: the position is kept and the window is given back its normal form.
+    ~PlayerScreenController() override;
+
+    void classBegin() override { }
+    void componentComplete() override { start(); }
+
+    [[nodiscard]] QVariant routeData() const { return m_routeData; }
+    void setRouteData(const QVariant &data);
+    [[nodiscard]] QWindow *window() const { return m_window; }
+    void setWindow(QWindow *window);
+
+    [[nodiscard]] const std::optional<PlaybackSource> &source() const { return m_source; }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] const QList<HlsQuality> &qualities() const { return m_qualities; }
+    // "Auto" followed by the label of every quality, greatest height first.
+    [[nodiscard]] QStringList qualityChoices() const;
+    [[nodiscard]] bool hasQualities() const { return !m_qualities.isEmpty(); }
+    [[nodiscard]] const QString &currentQuality() const { return m_currentQuality; }
+    [[nodiscard]] const QString &masterUrl() const { return m_masterUrl; }
+    [[nodiscard]] bool isInPip() const { return m_isInPip; }
+    [[nodiscard]] bool viewCounted() const { return m_viewCounted; }
+
+    // Opens the film where it resumes; not awaited.
+    Q_INVOKABLE void start();
+    // Reopens the stream in the chosen quality ("Auto": the master playlist) where it stands.
+    Q_INVOKABLE void chooseQuality(const QString &label);
+    Q_INVOKABLE void enterPip();
+    Q_INVOKABLE void exitPip();
+    // Keeps the current position for the next opening; a position of 0 keeps the stored one.
+    Q_INVOKABLE void savePosition();
+
+Q_SIGNALS:
+    void sourceChanged();
+    void windowChanged();
+    void qualitiesChanged();
+    void currentQualityChanged();
+    void isInPipChanged();
+    void viewCountedChanged();
+
+private:
+    QCoro::Task<> initPlayer();
+    QCoro::Task<> loadQualities(QString address);
+    QCoro::Task<> switchQuality(QString address, QString label);
+    QCoro::Task<> reportView();
+    QCoro::Task<> enterPipSteps();
+    void startTimers();
+    [[nodiscard]] qint64 resumePosition() const;
+    void setIsInPip(bool inPip);
+
+    PlayerScreenServices m_services;
+    QVariant m_routeData;
+    std::optional<PlaybackSource> m_source;
+    bool m_started = false;
+    QPointer<QWindow> m_window;
+    AppLifecycle m_lifecycle;
+    PipWindow m_pip;
+    std::unique_ptr<ScreenTimer> m_viewTimer;
+    std::unique_ptr<ScreenTimer> m_saveTimer;
+    bool m_viewCounted = false;
+    bool m_isInPip = false;
+    QString m_masterUrl;
+    QList<HlsQuality> m_qualities;
+    QString m_currentQuality = QString::fromLatin1(autoQuality);
+};

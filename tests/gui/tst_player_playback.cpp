@@ -1,0 +1,369 @@
+#include "await_task.h"
+#include "fake_screen_saver.h"
+#include "media_server.h"
+#include "mpv_video_item.h"
+#include "playback_source.h"
+#include "player_screen_controller.h"
+#include "prefs_service.h"
+#include "recording_server.h"
+#include "router.h"
+#include "test_support.h"
+#include "video_player.h"
+
+#include <QCoroTask>
+
+#ifdef ZELVANO_HAVE_LOCAL_SERVICE
+#include <zelvano/local_service.h>
+#endif
+#include <QDBusConnection>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace TestSupport;
+
+namespace {
+
+constexpr qint64 filmId = 7;
+// Generous: the machines that run this are shared and often busy.
+constexpr int timeout = 20000;
+
+Movie film()
+{
+    return Movie(filmId, QStringLiteral("Le Film d'essai"), QStringLiteral("Film"), {}, {}, {}, {},
+                 {}, 0.0, QStringLiteral("Gratuit"), QStringLiteral("film.m3u8"), {}, {});
+}
+
+// The share of pixels in the middle of the window that are neither black nor grey: the test
+// picture is colourful, an empty surface is black.
+double colourfulShare(QQuickWindow *window)
+{
+    const QImage image = window->grabWindow();
+    const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2,
+                       image.height() / 2);
+    int colourful = 0;
+    int total = 0;
+    for (int y = middle.top(); y < middle.bottom(); y += 8) {
+        for (int x = middle.left(); x < middle.right(); x += 8) {
+            const QColor c = image.pixelColor(x, y);
+            colourful += c.saturation() > 80 && c.value() > 60 ? 1 : 0;
+            ++total;
+        }
+    }
+    return total ? double(colourful) / total : 0.0;
+}
+
+void saveShot(QQuickWindow *window, const QString &name)
+{
+    // Screenshots for a person to look at, when asked for.
+    const QByteArray dir = qgetenv("ZELVANO_SHOTS_DIR");
+    if (!dir.isEmpty())
+        window->grabWindow().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+class TestPlayerPlayback : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void playsResumesAndSwitchesQuality();
+    void showsWhyAFilmCannotPlay();
+    void closesWhileOpening();
+    void shrinksToPictureInPictureAndBack();
+    void playsTrailers_data();
+    void playsTrailers();
+    void playsTheLocalServiceCatalogue();
+
+private:
+    [[nodiscard]] QString masterUrl() const
+    {
+        return m_server->url(QStringLiteral("/media/movies/film/film.m3u8"));
+    }
+    PlayerScreenController *openPlayer(const PlaybackSource &source);
+    // Waits for a screen to be shown and its opening transition to end: the stack takes no
+    // clicks before that.
+    QQuickItem *waitForScreen(const QString &objectName);
+
+    QTemporaryDir m_media;
+    std::unique_ptr<MediaServer> m_server;
+    FakeScreenSaver m_screenSaver;
+    bool m_hasScreenSaver = false;
+    std::unique_ptr<TestContext> m_context;
+    std::unique_ptr<RootWindow> m_window;
+};
+
+void TestPlayerPlayback::initTestCase()
+{
+    const QString failure = makeHlsMedia(m_media.path(), 12);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_server = std::make_unique<MediaServer>(m_media.path());
+    m_hasScreenSaver = m_screenSaver.registerOnSessionBus();
+}
+
+void TestPlayerPlayback::init()
+{
+    m_context = std::make_unique<TestContext>(
+        AppContext::Options {.apiBaseUrl = unreachableApiBaseUrl()});
+    m_window = std::make_unique<RootWindow>(m_context->context());
+}
+
+void TestPlayerPlayback::cleanup()
+{
+    m_window.reset();
+    m_context.reset();
+}
+
+QQuickItem *TestPlayerPlayback::waitForScreen(const QString &objectName)
+{
+    QQuickItem *screen = m_window->waitFor(objectName);
+    QQuickItem *stack = m_window->find(QStringLiteral("rootStack"));
+    if (!screen || !stack || !QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }))
+        return nullptr;
+    return screen;
+}
+
+PlayerScreenController *TestPlayerPlayback::openPlayer(const PlaybackSource &source)
+{
+    m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(source));
+    QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
+    return screen ? screen->findChild<PlayerScreenController *>() : nullptr;
+}
+
+void TestPlayerPlayback::playsResumesAndSwitchesQuality()
+{
+    AppContext &app = m_context->context();
+    QVERIFY(app.prefs().savePlaybackPosition(filmId, 3000).ok());
+    auto *controller
+        = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
+    QVERIFY(controller);
+    VideoPlayer *player = controller->player();
+    auto *surface = qobject_cast<MpvVideoItem *>(m_window->waitFor(QStringLiteral("videoSurface")));
+    QVERIFY(surface);
+
+    // It resumes at the saved position and the picture moves on from there.
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(player->loaded() && player->duration() > 10000, timeout);
+    QVERIFY2(player->position() >= 3000 && player->position() < 6000,
+             qPrintable(QString::number(player->position())));
+    const qint64 resumedAt = player->position();
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > resumedAt + 1000, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, 5000);
+    QCOMPARE(controller->title(), QStringLiteral("Le Film d'essai"));
+    saveShot(m_window->window(), QStringLiteral("player-normal.png"));
+
+    // The stream offers its three variants; choosing one keeps the position.
+    QQuickItem *qualityButton = m_window->waitFor(QStringLiteral("qualityButton"), 10000);
+    QVERIFY(qualityButton);
+    QCOMPARE(controller->qualityChoices(),
+             (QStringList {QStringLiteral("Auto"), QStringLiteral("480p"), QStringLiteral("360p"),
+                           QStringLiteral("240p")}));
+    click(qualityButton);
+    QQuickItem *choice = m_window->waitFor(QStringLiteral("qualityChoice_240p"));
+    QVERIFY(choice);
+    QTest::qWait(300); // the dialog's opening transition
+    saveShot(m_window->window(), QStringLiteral("player-quality-dialog.png"));
+    const qint64 before = player->position();
+    click(choice);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->currentQuality(), QStringLiteral("240p"), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), timeout);
+    QVERIFY2(qAbs(player->position() - before) < 2000,
+             qPrintable(QStringLiteral("%1 then %2").arg(before).arg(player->position())));
+    QCOMPARE(qualityButton->property("label").toString(), QStringLiteral("Qualité (240p)"));
+
+    // Space pauses; the position stays put while paused. The display is kept awake only while
+    // the picture moves.
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), timeout);
+    if (m_hasScreenSaver)
+        QTRY_COMPARE(m_screenSaver.held().size(), 1);
+    QTest::keyClick(m_window->window(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(player->paused(), timeout);
+    const qint64 pausedAt = player->position();
+    QTest::qWait(500);
+    QVERIFY(qAbs(player->position() - pausedAt) < 100);
+    if (m_hasScreenSaver)
+        QTRY_VERIFY(m_screenSaver.held().isEmpty());
+
+    // Closing keeps the position, and the next opening resumes there.
+    app.router()->back();
+    QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
+    const qint64 saved = app.prefs().getPlaybackPosition(filmId).value();
+    QVERIFY2(qAbs(saved - pausedAt) < 1000, qPrintable(QString::number(saved)));
+    controller = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
+    QVERIFY(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(controller->player()->loaded(), timeout);
+    QVERIFY(qAbs(controller->player()->position() - saved) < 1000);
+}
+
+void TestPlayerPlayback::showsWhyAFilmCannotPlay()
+{
+    const QString missing = m_server->url(QStringLiteral("/media/movies/none/none.m3u8"));
+    auto *controller = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), missing));
+    QVERIFY(controller);
+    QQuickItem *error = m_window->waitFor(QStringLiteral("playerError"), timeout);
+    QVERIFY(error);
+    const QStringList lines = error->property("text").toString().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("Impossible de lire cette vidéo."));
+    QVERIFY(lines.size() > 1 && !lines[1].isEmpty());
+    QVERIFY(!controller->hasQualities());
+    QVERIFY(m_window->find(QStringLiteral("playerBackButton")));
+    saveShot(m_window->window(), QStringLiteral("player-error.png"));
+}
+
+void TestPlayerPlayback::closesWhileOpening()
+{
+    // Left before the stream has even started: nothing is kept, and the next film plays.
+    AppContext &app = m_context->context();
+    app.router()->open(
+        QStringLiteral("/player"),
+        QVariant::fromValue(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl())));
+    app.router()->back();
+    QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
+    QVERIFY(!app.preferences().keys().contains(QStringLiteral("pos_7")));
+
+    auto *controller
+        = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
+    QVERIFY(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(controller->player()->playing(), timeout);
+}
+
+void TestPlayerPlayback::shrinksToPictureInPictureAndBack()
+{
+    QQuickWindow *window = m_window->window();
+    window->setPosition(40, 30);
+    QTRY_COMPARE(window->position(), QPoint(40, 30));
+    auto *controller
+        = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
+    QVERIFY(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(controller->player()->loaded(), timeout);
+
+    click(m_window->waitFor(QStringLiteral("pipButton")));
+    QTRY_VERIFY(controller->isInPip());
+    const QRect display = QGuiApplication::primaryScreen()->geometry();
+    QTRY_COMPARE(window->size(), QSize(320, 180));
+    QTRY_COMPARE(window->position(),
+                 QPoint(display.right() + 1 - 320 - 24, display.bottom() + 1 - 180 - 56));
+    QVERIFY(window->flags() & Qt::FramelessWindowHint);
+    QVERIFY(window->flags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(window->minimumSize(), QSize(100, 56));
+    QTRY_VERIFY(!m_window->find(QStringLiteral("videoControls")));
+    QTRY_VERIFY_WITH_TIMEOUT(controller->player()->playing(), timeout);
+    saveShot(window, QStringLiteral("player-pip.png"));
+
+    // The close button gives the window back its form, size and place.
+    click(m_window->waitFor(QStringLiteral("pipCloseButton")));
+    QTRY_VERIFY(!controller->isInPip());
+    QTRY_COMPARE(window->size(), QSize(1280, 800));
+    QTRY_COMPARE(window->position(), QPoint(40, 30));
+    QVERIFY(!(window->flags() & Qt::FramelessWindowHint));
+    QVERIFY(!(window->flags() & Qt::WindowStaysOnTopHint));
+    QCOMPARE(window->minimumSize(), QSize(800, 600));
+
+    // Leaving the player while in picture-in-picture does the same.
+    click(m_window->waitFor(QStringLiteral("pipButton")));
+    QTRY_VERIFY(controller->isInPip());
+    m_context->context().router()->back();
+    QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
+    QTRY_COMPARE(window->size(), QSize(1280, 800));
+    QTRY_COMPARE(window->position(), QPoint(40, 30));
+    QVERIFY(!(window->flags() & Qt::WindowStaysOnTopHint));
+}
+
+void TestPlayerPlayback::playsTrailers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("withTitle");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("film trailer") << QStringLiteral("/media/annonces/trailer.mp4") << true << true;
+    QTest::newRow("no title") << QStringLiteral("/media/annonces/trailer.mp4") << false << true;
+    QTest::newRow("unreachable") << QStringLiteral("/media/annonces/none.mp4") << true << false;
+}
+
+void TestPlayerPlayback::playsTrailers()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, withTitle);
+    QFETCH(bool, plays);
+    QVariantMap data {{QStringLiteral("url"), m_server->url(path)}};
+    if (withTitle)
+        data.insert(QStringLiteral("title"), QStringLiteral("Bande-annonce du Film"));
+    m_context->context().router()->open(QStringLiteral("/annonce-player"), data);
+    QVERIFY(waitForScreen(QStringLiteral("annoncePlayerScreen")));
+
+    const QStringList titles = visibleTexts(m_window->window()->contentItem());
+    QCOMPARE(titles.contains(QStringLiteral("Bande-annonce du Film")), withTitle);
+    if (plays) {
+        auto *surface
+            = qobject_cast<MpvVideoItem *>(m_window->waitFor(QStringLiteral("videoSurface")));
+        QVERIFY2(
+            surface,
+            qPrintable(visibleTexts(m_window->window()->contentItem()).join(QLatin1Char('|'))));
+        QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, 5000);
+        if (withTitle)
+            saveShot(m_window->window(), QStringLiteral("trailer.png"));
+        return;
+    }
+    QQuickItem *error = m_window->waitFor(QStringLiteral("annonceError"), timeout);
+    QVERIFY(error);
+    const QStringList texts = visibleTexts(error);
+    QVERIFY(!texts.isEmpty());
+    const QStringList lines = texts.first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("Impossible de lire la bande-annonce."));
+    QVERIFY(lines.size() > 1 && !lines[1].isEmpty());
+    saveShot(m_window->window(), QStringLiteral("trailer-error.png"));
+    click(m_window->waitFor(QStringLiteral("annonceBackButton")));
+    QTRY_VERIFY(!m_window->find(QStringLiteral("annoncePlayerScreen")));
+}
+
+void TestPlayerPlayback::playsTheLocalServiceCatalogue()
+{
+#ifndef ZELVANO_HAVE_LOCAL_SERVICE
+    QSKIP("built without the local service");
+#else
+    // The stream addresses are fixed when the application is built: the local service must
+    // answer on its own port for them.
+    QTemporaryDir data;
+    zelvano::LocalServiceOptions options;
+    options.dataDir = data.path();
+    options.prepareMedia = false;
+    zelvano::LocalService service(options);
+    if (service.start(8765) == 0)
+        QSKIP("the local service's port is taken on this machine");
+    QVERIFY(service.prepareMediaAndWait());
+    m_window.reset();
+    m_context.reset();
+    m_context
+        = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = service.apiBaseUrl()});
+    m_window = std::make_unique<RootWindow>(m_context->context());
+    const auto films = awaitTask(m_context->context().movieService().getAllMovies());
+    QVERIFY(films.ok());
+
+    // One film of each tier plays from its stream, with the stream's qualities on offer.
+    for (const auto &tier : {&Movie::isFree, &Movie::isRental, &Movie::isPremium}) {
+        const auto film = std::find_if(films.value().cbegin(), films.value().cend(),
+                                       [&](const Movie &m) { return m.isFilm() && (m.*tier)(); });
+        QVERIFY(film != films.value().cend());
+        m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(*film));
+        QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
+        QVERIFY(screen);
+        auto *controller = screen->findChild<PlayerScreenController *>();
+        auto *surface
+            = qobject_cast<MpvVideoItem *>(m_window->waitFor(QStringLiteral("videoSurface")));
+        QVERIFY2(surface, qPrintable(controller->errorText()));
+        QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->qualityChoices().size(), 4, timeout);
+        m_context->context().router()->back();
+        QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
+    }
+#endif
+}
+
+QTEST_MAIN(TestPlayerPlayback)
+#include "tst_player_playback.moc"

@@ -1,0 +1,490 @@
+#include "api_constants.h"
+#include "await_task.h"
+#include "pip_window.h"
+#include "player_screen_controller.h"
+#include "prefs_service.h"
+#include "router.h"
+#include "test_support.h"
+#include "video_player.h"
+
+#include <QCoroTask>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+using TestSupport::TestContext;
+
+namespace {
+
+constexpr qint64 filmId = 7;
+constexpr qint64 userId = 42;
+
+Movie film(const QString &filename = QStringLiteral("film.m3u8"))
+{
+    return Movie(filmId, QStringLiteral("Le Film"), QStringLiteral("Film"), {}, {}, {}, {}, {}, 0.0,
+                 QStringLiteral("Gratuit"), filename, {}, {});
+}
+
+// A player that opens whatever it is given at once, and whose position the test sets.
+class FakePlayer : public VideoPlayer
+{
+public:
+    struct Opening
+    {
+        QString address;
+        qint64 startMs;
+    };
+
+    QCoro::Task<Status> open(QString address, qint64 startMs) override
+    {
+        openings.push_back({address, startMs});
+        updatePosition(startMs);
+        updateLoaded(failure.isEmpty());
+        if (!failure.isEmpty())
+            co_return Failure {failure};
+        co_return success();
+    }
+    void seek(qint64 positionMs) override { updatePosition(positionMs); }
+    void setPaused(bool paused) override { updatePaused(paused); }
+    void setVolume(int volume) override { updateVolume(volume); }
+    void setMuted(bool muted) override { updateMuted(muted); }
+
+    void moveTo(qint64 positionMs) { updatePosition(positionMs); }
+
+    std::vector<Opening> openings;
+    QString failure;
+};
+
+// Timers that only move when the test moves time, and the date that goes with it.
+class ManualClock
+{
+public:
+    class Timer : public ScreenTimer
+    {
+    public:
+        explicit Timer(ManualClock &clock)
+            : m_clock(clock)
+        {
+            m_clock.m_timers.push_back(this);
+        }
+        ~Timer() override { std::erase(m_clock.m_timers, this); }
+
+        void start(std::chrono::milliseconds interval, bool repeating,
+                   std::function<void()> action) override
+        {
+            m_interval = interval;
+            m_repeating = repeating;
+            m_action = std::move(action);
+            m_due = m_clock.m_elapsed + interval;
+            m_active = true;
+        }
+        void stop() override { m_active = false; }
+
+    private:
+        friend class ManualClock;
+        ManualClock &m_clock;
+        std::chrono::milliseconds m_interval {};
+        std::chrono::milliseconds m_due {};
+        bool m_repeating = false;
+        bool m_active = false;
+        std::function<void()> m_action;
+    };
+
+    TimerFactory factory()
+    {
+        return [this] { return std::make_unique<Timer>(*this); };
+    }
+    [[nodiscard]] QDateTime now() const { return m_start.addMSecs(m_elapsed.count()); }
+
+    // Fires every timer that falls due, in time order.
+    void advance(std::chrono::milliseconds by)
+    {
+        const auto target = m_elapsed + by;
+        for (;;) {
+            Timer *next = nullptr;
+            for (Timer *timer : m_timers) {
+                if (timer->m_active && timer->m_due <= target
+                    && (!next || timer->m_due < next->m_due))
+                    next = timer;
+            }
+            if (!next)
+                break;
+            m_elapsed = next->m_due;
+            if (next->m_repeating)
+                next->m_due += next->m_interval;
+            else
+                next->m_active = false;
+            next->m_action();
+        }
+        m_elapsed = target;
+    }
+
+private:
+    QDateTime m_start = QDateTime(QDate(2024, 5, 1), QTime(20, 0, 0));
+    std::chrono::milliseconds m_elapsed {0};
+    std::vector<Timer *> m_timers;
+};
+
+struct View
+{
+    qint64 movieId;
+    qint64 userId;
+    qint64 seconds;
+    QDateTime sentAt;
+};
+
+// One player screen over a temporary application context, with a fake player, fake timers and
+// the views and quality requests it makes written down.
+class Screen
+{
+public:
+    explicit Screen(TestContext &context, QList<HlsQuality> qualities = {})
+        : m_context(context)
+        , m_qualities(std::move(qualities))
+    { }
+
+    // `failure`: the player fails to open the media with that description.
+    PlayerScreenController &open(const QVariant &routeData, const QString &failure = {})
+    {
+        PlayerScreenServices services {
+            .prefs = &m_context.context().prefs(),
+            .fetchQualities = [this](QString url) -> QCoro::Task<QList<HlsQuality>> {
+                qualityRequests.append(url);
+                co_return m_qualities;
+            },
+            .addView
+            = [this](qint64 movie, qint64 user, qint64 seconds, QDateTime at) -> QCoro::Task<> {
+                views.push_back({movie, user, seconds, at});
+                co_return;
+            },
+            .userId = [this]() -> std::optional<qint64> {
+                const auto id = m_context.context().prefs().getUserId();
+                return id.ok() ? id.value() : std::nullopt;
+            },
+            .timers = clock.factory(),
+            .now = [this] { return clock.now(); },
+        };
+        player = new FakePlayer;
+        player->failure = failure;
+        controller = std::make_unique<PlayerScreenController>(std::move(services), player);
+        controller->setRouteData(routeData);
+        controller->start();
+        return *controller;
+    }
+
+    void close() { controller.reset(); }
+
+    ManualClock clock;
+    FakePlayer *player = nullptr;
+    std::unique_ptr<PlayerScreenController> controller;
+    std::vector<View> views;
+    QStringList qualityRequests;
+
+private:
+    TestContext &m_context;
+    QList<HlsQuality> m_qualities;
+};
+
+void signIn(TestContext &context)
+{
+    QVERIFY(TestSupport::awaitTask(
+                context.context().prefs().saveSession(QStringLiteral("jeton"), userId))
+                .ok());
+}
+
+} // namespace
+
+class TestPlayerScreenController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decidesWhatToOpen_data();
+    void decidesWhatToOpen();
+    void resumesWhereItStopped_data();
+    void resumesWhereItStopped();
+    void savesThePosition();
+    void filesOfTheDownloadsFolderKeepTheirOwnPosition();
+    void reportsOneViewAfterAQuarterOfAnHour();
+    void reportsNoView_data();
+    void reportsNoView();
+    void showsWhyTheFilmCannotPlay();
+    void switchesQuality();
+    void remembersTheVolume();
+    void placesThePictureInPictureWindowInTheCorner();
+};
+
+void TestPlayerScreenController::decidesWhatToOpen_data()
+{
+    QTest::addColumn<QVariant>("routeData");
+    QTest::addColumn<QString>("opened"); // empty: the route cannot be built
+    QTest::addColumn<bool>("local");
+
+    const QString base = ApiConstants::streamBaseUrl();
+    const auto stream = [](const QString &name) { return QVariant::fromValue(film(name)); };
+    QTest::newRow("a stream name")
+        << stream(QStringLiteral("film.m3u8")) << base + QStringLiteral("film/film.m3u8") << false;
+    // A name from the service is a stream name, whatever it looks like.
+    QTest::newRow("a service name like an absolute path")
+        << stream(QStringLiteral("/etc/passwd")) << base + QStringLiteral("/etc/passwd//etc/passwd")
+        << false;
+    QTest::newRow("a service name like a drive path")
+        << stream(QStringLiteral("C:\\films\\x.mp4"))
+        << base + QStringLiteral("C:\\films\\x.mp4/C:\\films\\x.mp4") << false;
+    QTest::newRow("a service name with a colon and a backslash inside")
+        << stream(QStringLiteral("film:\\x")) << base + QStringLiteral("film:\\x/film:\\x")
+        << false;
+    QTest::newRow("an offline copy") << QVariant::fromValue(
+        PlaybackSource::offlineCopy(film(), QStringLiteral("/data/rentals/7/playlist.m3u8")))
+                                     << QStringLiteral("/data/rentals/7/playlist.m3u8") << true;
+    QTest::newRow("a file of the downloads folder")
+        << QVariant::fromValue(PlaybackSource::downloadedFile(
+               QStringLiteral("/home/a/Documents/zelvano_downloads/mon_film.mp4"),
+               QStringLiteral("mon film.mp4")))
+        << QStringLiteral("/home/a/Documents/zelvano_downloads/mon_film.mp4") << true;
+    QTest::newRow("a local source with a relative path") << QVariant::fromValue(
+        PlaybackSource::offlineCopy(film(), QStringLiteral("rentals/7/playlist.m3u8")))
+                                                         << QString() << true;
+    QTest::newRow("a map") << QVariant(
+        QVariantMap {{QStringLiteral("filename"), QStringLiteral("/etc/passwd")}})
+                           << QString() << true;
+}
+
+void TestPlayerScreenController::decidesWhatToOpen()
+{
+    QFETCH(QVariant, routeData);
+    QFETCH(QString, opened);
+    QFETCH(bool, local);
+
+    QCOMPARE(Router::checkData(Router::match(QStringLiteral("/player"))->data, routeData).isEmpty(),
+             !opened.isEmpty());
+    if (opened.isEmpty())
+        return;
+    TestContext context;
+    Screen screen(context,
+                  {HlsQuality(QStringLiteral("https://x/720.m3u8"), 720, 0)});
+    PlayerScreenController &controller = screen.open(routeData);
+    QCOMPARE(screen.player->openings.size(), 1u);
+    QCOMPARE(screen.player->openings[0].address, opened);
+    // Local files get no quality choice; streams ask for their variants.
+    QCOMPARE(screen.qualityRequests, local ? QStringList() : QStringList {opened});
+    QCOMPARE(controller.hasQualities(), !local);
+    QCOMPARE(controller.masterUrl(), local ? QString() : opened);
+}
+
+void TestPlayerScreenController::resumesWhereItStopped_data()
+{
+    QTest::addColumn<std::optional<qint64>>("stored");
+    QTest::addColumn<qint64>("start");
+    QTest::newRow("never played") << std::optional<qint64>() << qint64(0);
+    QTest::newRow("stored 0") << std::optional<qint64>(0) << qint64(0);
+    QTest::newRow("1 min 30 s") << std::optional<qint64>(90'000) << qint64(90'000);
+}
+
+void TestPlayerScreenController::resumesWhereItStopped()
+{
+    QFETCH(std::optional<qint64>, stored);
+    QFETCH(qint64, start);
+    TestContext context;
+    if (stored)
+        QVERIFY(context.context().prefs().savePlaybackPosition(filmId, *stored).ok());
+    Screen screen(context);
+    screen.open(QVariant::fromValue(film()));
+    QCOMPARE(screen.player->openings.at(0).startMs, start);
+}
+
+void TestPlayerScreenController::savesThePosition()
+{
+    TestContext context;
+    PrefsService &prefs = context.context().prefs();
+    const auto stored = [&] { return prefs.getPlaybackPosition(filmId).value(); };
+    QVERIFY(prefs.savePlaybackPosition(filmId, 5000).ok());
+    QWindow window;
+    window.show();
+
+    Screen screen(context);
+    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    controller.setWindow(&window);
+
+    // Every 10 s while the picture moves; not while paused.
+    screen.player->moveTo(17'000);
+    screen.clock.advance(10s);
+    QCOMPARE(stored(), 17'000);
+    screen.player->setPaused(true);
+    screen.player->moveTo(18'000);
+    screen.clock.advance(10s);
+    QCOMPARE(stored(), 17'000);
+
+    // When the application goes to the background: the window minimised.
+    window.showMinimized();
+    QTRY_COMPARE(stored(), 18'000);
+
+    // On closing; a position of 0 keeps the stored one.
+    screen.player->moveTo(0);
+    screen.close();
+    QCOMPARE(stored(), 18'000);
+    screen.open(QVariant::fromValue(film()));
+    screen.player->moveTo(123'456);
+    screen.close();
+    QCOMPARE(stored(), 123'456);
+}
+
+void TestPlayerScreenController::filesOfTheDownloadsFolderKeepTheirOwnPosition()
+{
+    TestContext context;
+    PrefsService &prefs = context.context().prefs();
+    const QString first = QStringLiteral("/home/a/Documents/zelvano_downloads/un.mp4");
+    const QString second = QStringLiteral("/home/a/Documents/zelvano_downloads/deux.mp4");
+    QVERIFY(prefs.savePlaybackPosition(first, 30'000).ok());
+    QVERIFY(prefs.savePlaybackPosition(0, 99'000).ok());
+
+    Screen screen(context);
+    screen.open(
+        QVariant::fromValue(PlaybackSource::downloadedFile(first, QStringLiteral("un.mp4"))));
+    QCOMPARE(screen.player->openings.at(0).startMs, 30'000);
+    screen.player->moveTo(45'000);
+    screen.close();
+    screen.open(
+        QVariant::fromValue(PlaybackSource::downloadedFile(second, QStringLiteral("deux.mp4"))));
+    QCOMPARE(screen.player->openings.at(0).startMs, 0);
+    screen.close();
+
+    QCOMPARE(prefs.getPlaybackPosition(first).value(), 45'000);
+    QCOMPARE(prefs.getPlaybackPosition(0).value(), 99'000);
+}
+
+void TestPlayerScreenController::reportsOneViewAfterAQuarterOfAnHour()
+{
+    TestContext context;
+    signIn(context);
+    Screen screen(context);
+    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+
+    // Paused for most of it: the view still counts, with the paused position in whole seconds.
+    screen.player->moveTo(61'999);
+    screen.player->setPaused(true);
+    screen.clock.advance(899s);
+    QVERIFY(screen.views.empty());
+    screen.clock.advance(1s);
+    QCOMPARE(screen.views.size(), 1u);
+    QCOMPARE(screen.views[0].movieId, filmId);
+    QCOMPARE(screen.views[0].userId, userId);
+    QCOMPARE(screen.views[0].seconds, 61);
+    QCOMPARE(screen.views[0].sentAt, QDateTime(QDate(2024, 5, 1), QTime(20, 15, 0)));
+    QVERIFY(controller.viewCounted());
+
+    screen.clock.advance(3600s);
+    QCOMPARE(screen.views.size(), 1u);
+
+    // An offline copy counts too, and a new opening counts afresh.
+    screen.close();
+    screen.open(QVariant::fromValue(
+        PlaybackSource::offlineCopy(film(), QStringLiteral("/r/7/playlist.m3u8"))));
+    screen.clock.advance(900s);
+    QCOMPARE(screen.views.size(), 2u);
+}
+
+void TestPlayerScreenController::reportsNoView_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("closed after 14 minutes") << QStringLiteral("closed");
+    QTest::newRow("signed out") << QStringLiteral("signed out");
+    QTest::newRow("signs out while watching") << QStringLiteral("signs out");
+    QTest::newRow("a file of the downloads folder") << QStringLiteral("downloaded");
+}
+
+void TestPlayerScreenController::reportsNoView()
+{
+    QFETCH(QString, situation);
+    TestContext context;
+    if (situation != QLatin1String("signed out"))
+        signIn(context);
+    Screen screen(context);
+    screen.open(situation == QLatin1String("downloaded")
+                    ? QVariant::fromValue(PlaybackSource::downloadedFile(QStringLiteral("/d/a.mp4"),
+                                                                         QStringLiteral("a.mp4")))
+                    : QVariant::fromValue(film()));
+    screen.clock.advance(14min);
+    if (situation == QLatin1String("closed"))
+        screen.close();
+    if (situation == QLatin1String("signs out"))
+        QVERIFY(TestSupport::awaitTask(context.context().prefs().clearSession()).ok());
+    screen.clock.advance(1h);
+    QVERIFY(screen.views.empty());
+}
+
+void TestPlayerScreenController::showsWhyTheFilmCannotPlay()
+{
+    TestContext context;
+    signIn(context);
+    Screen screen(context,
+                  {HlsQuality(QStringLiteral("https://m/720.m3u8"), 720, 0)});
+    PlayerScreenController &controller
+        = screen.open(QVariant::fromValue(film()), QStringLiteral("loading failed"));
+
+    QCOMPARE(controller.errorText(),
+             QStringLiteral("Impossible de lire cette vidéo.\nloading failed"));
+    QVERIFY(screen.qualityRequests.isEmpty());
+    QVERIFY(!controller.hasQualities());
+    screen.clock.advance(1h);
+    QVERIFY(screen.views.empty());
+}
+
+void TestPlayerScreenController::switchesQuality()
+{
+    TestContext context;
+    const QList<HlsQuality> qualities
+        = {HlsQuality(QStringLiteral("https://m/720.m3u8"), 720, 0),
+           HlsQuality(QStringLiteral("https://m/360.m3u8"), 360, 0)};
+    Screen screen(context, qualities);
+    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    QCOMPARE(
+        controller.qualityChoices(),
+        (QStringList {QStringLiteral("Auto"), QStringLiteral("720p"), QStringLiteral("360p")}));
+    QCOMPARE(controller.currentQuality(), QStringLiteral("Auto"));
+
+    screen.player->moveTo(42'000);
+    controller.chooseQuality(QStringLiteral("360p"));
+    QCOMPARE(screen.player->openings.back().address, QStringLiteral("https://m/360.m3u8"));
+    QCOMPARE(screen.player->openings.back().startMs, 42'000);
+    QCOMPARE(controller.currentQuality(), QStringLiteral("360p"));
+
+    screen.player->moveTo(50'000);
+    controller.chooseQuality(QStringLiteral("Auto"));
+    QCOMPARE(screen.player->openings.back().address, controller.masterUrl());
+    QCOMPARE(screen.player->openings.back().startMs, 50'000);
+    QCOMPARE(controller.currentQuality(), QStringLiteral("Auto"));
+
+    controller.chooseQuality(QStringLiteral("1080p"));
+    QCOMPARE(screen.player->openings.size(), 3u);
+}
+
+void TestPlayerScreenController::remembersTheVolume()
+{
+    TestContext context;
+    Screen first(context);
+    first.open(QVariant::fromValue(film()));
+    QCOMPARE(first.player->volume(), VideoPlayer::maxVolume);
+    first.player->setVolume(35);
+    first.close();
+
+    Screen next(context);
+    next.open(QVariant::fromValue(film()));
+    QCOMPARE(next.player->volume(), 35);
+}
+
+void TestPlayerScreenController::placesThePictureInPictureWindowInTheCorner()
+{
+    QCOMPARE(PipWindow::cornerPosition(QSize(320, 180), QRect(0, 0, 1920, 1080)),
+             QPoint(1576, 844));
+    // The primary display need not be the one at the origin.
+    QCOMPARE(PipWindow::cornerPosition(QSize(330, 190), QRect(1920, 100, 1280, 1024)),
+             QPoint(2846, 878));
+}
+
+QTEST_MAIN(TestPlayerScreenController)
+#include "tst_player_screen_controller.moc"
