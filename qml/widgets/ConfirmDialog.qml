@@ -23,9 +23,6 @@ Dialog {
     // A popup lives in the window's overlay, which does not take the window's dark theme: without
     // these its button text is dark and the dimmer over the screen light.
     Material.theme: Material.Dark
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b, 0.7)
-    }
     padding: 24
     topPadding: 16
 

@@ -1,4 +1,5 @@
 #include "movie_details_controller.h"
+#include "playback_source.h"
 #include "router.h"
 #include "test_support.h"
 
@@ -276,9 +277,10 @@ void TestDetailsController::playFollowsTheAccessRules()
         if (outcome == QLatin1String("stream")) {
             QCOMPARE(entry.data.value<Movie>(), movie);
         } else {
-            const QVariantMap data = entry.data.toMap();
-            QCOMPARE(data.value(u"movie"_qs).value<Movie>(), movie);
-            QCOMPARE(data.value(u"localFile"_qs).toString(), playlist);
+            const auto source = entry.data.value<PlaybackSource>();
+            QCOMPARE(source.kind(), PlaybackSource::Kind::OfflineCopy);
+            QCOMPARE(source.movie(), movie);
+            QCOMPARE(source.address(), playlist);
         }
     } else {
         QCOMPARE(context.router()->stack().size(), depth);

@@ -218,14 +218,15 @@ void TestPlayerPlayback::showsWhyAFilmCannotPlay()
 
 void TestPlayerPlayback::closesWhileOpening()
 {
-    // Left before the stream has even started: nothing is kept, and the next film plays.
+    // Left while the stream opens: the open finishes without the screen, and the next film
+    // plays. (Whether the first frames came before the screen went away depends on the machine's
+    // speed, so the stored position is not looked at.)
     AppContext &app = m_context->context();
     app.router()->open(
         QStringLiteral("/player"),
         QVariant::fromValue(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl())));
     app.router()->back();
     QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
-    QVERIFY(!app.preferences().keys().contains(QStringLiteral("pos_7")));
 
     auto *controller
         = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));

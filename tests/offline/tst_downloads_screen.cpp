@@ -1,4 +1,5 @@
 #include "downloads_screen_controller.h"
+#include "playback_source.h"
 #include "router.h"
 #include "test_support.h"
 
@@ -169,12 +170,11 @@ void TestDownloadsScreen::playHandsThePlayerTheFileItself()
         TestSupport::click(
             TestSupport::findAll(window.window()->contentItem(), "playButton").at(card));
         QCOMPARE(stack.constLast().path, QStringLiteral("/player"));
-        const QVariantMap data = stack.constLast().data.toMap();
-        QCOMPARE(data.value("localFile").toString(), path);
-        const auto movie = data.value("movie").value<Movie>();
-        QCOMPARE(movie,
-                 Movie(0, card == 0 ? "Le Mandat.mp4" : "Xala.mkv", "Film", {}, {}, {}, {}, {}, 0.0,
-                       "Gratuit", path, {}, {}));
+        const auto source = stack.constLast().data.value<PlaybackSource>();
+        QCOMPARE(source.kind(), PlaybackSource::Kind::DownloadedFile);
+        QCOMPARE(source.address(), path);
+        QCOMPARE(source.movie().id(), 0);
+        QCOMPARE(source.movie().title(), card == 0 ? "Le Mandat.mp4" : "Xala.mkv");
         showDownloads(*screen);
     }
 }

@@ -265,8 +265,7 @@ void TestPlayerScreenController::decidesWhatToOpen()
     if (opened.isEmpty())
         return;
     TestContext context;
-    Screen screen(context,
-                  {HlsQuality(QStringLiteral("https://x/720.m3u8"), 720, 0)});
+    Screen screen(context, {HlsQuality(QStringLiteral("https://x/720.m3u8"), 720, 0)});
     PlayerScreenController &controller = screen.open(routeData);
     QCOMPARE(screen.player->openings.size(), 1u);
     QCOMPARE(screen.player->openings[0].address, opened);
@@ -421,8 +420,7 @@ void TestPlayerScreenController::showsWhyTheFilmCannotPlay()
 {
     TestContext context;
     signIn(context);
-    Screen screen(context,
-                  {HlsQuality(QStringLiteral("https://m/720.m3u8"), 720, 0)});
+    Screen screen(context, {HlsQuality(QStringLiteral("https://m/720.m3u8"), 720, 0)});
     PlayerScreenController &controller
         = screen.open(QVariant::fromValue(film()), QStringLiteral("loading failed"));
 
@@ -437,9 +435,8 @@ void TestPlayerScreenController::showsWhyTheFilmCannotPlay()
 void TestPlayerScreenController::switchesQuality()
 {
     TestContext context;
-    const QList<HlsQuality> qualities
-        = {HlsQuality(QStringLiteral("https://m/720.m3u8"), 720, 0),
-           HlsQuality(QStringLiteral("https://m/360.m3u8"), 360, 0)};
+    const QList<HlsQuality> qualities = {HlsQuality(QStringLiteral("https://m/720.m3u8"), 720, 0),
+                                         HlsQuality(QStringLiteral("https://m/360.m3u8"), 360, 0)};
     Screen screen(context, qualities);
     PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
     QCOMPARE(

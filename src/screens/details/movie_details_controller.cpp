@@ -1,6 +1,7 @@
 #include "movie_details_controller.h"
 
 #include "app_context.h"
+#include "playback_source.h"
 #include "router.h"
 
 #include <QPointer>
@@ -195,10 +196,8 @@ QCoro::Task<> MovieDetailsController::play()
                 ? m_services.rentals->getRental(m_movie.id())
                 : std::nullopt;
             if (copy) {
-                const QVariantMap offline
-                    = {{QStringLiteral("movie"), QVariant::fromValue(m_movie)},
-                       {QStringLiteral("localFile"), copy->playlistPath()}};
-                openPlayer(offline);
+                openPlayer(QVariant::fromValue(
+                    PlaybackSource::offlineCopy(m_movie, copy->playlistPath())));
             } else {
                 openPlayer(QVariant::fromValue(m_movie));
             }

@@ -1,6 +1,7 @@
 #include "downloads_screen_controller.h"
 
 #include "app_context.h"
+#include "playback_source.h"
 #include "router.h"
 
 #include <QDir>
@@ -38,12 +39,6 @@ QString DownloadsScreenController::fileName(const QString &path)
     return path.section(QLatin1Char('/'), -1).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
-Movie DownloadsScreenController::localMovie(const QString &path)
-{
-    return Movie(0, fileName(path), QStringLiteral("Film"), {}, {}, {}, {}, {}, 0.0,
-                 QStringLiteral("Gratuit"), path, {}, {});
-}
-
 void DownloadsScreenController::loadDownloads()
 {
     setLoading(true);
@@ -58,9 +53,9 @@ void DownloadsScreenController::playLocal(const QString &path) const
 {
     // The file's own path travels beside the record: its resume position is kept under that
     // path, and a file that is not a film of the catalogue sends no view report.
-    const QVariantMap data {{QStringLiteral("movie"), QVariant::fromValue(localMovie(path))},
-                            {QStringLiteral("localFile"), path}};
-    AppContext::instance()->router()->open(QStringLiteral("/player"), data);
+    AppContext::instance()->router()->open(
+        QStringLiteral("/player"),
+        QVariant::fromValue(PlaybackSource::downloadedFile(path, fileName(path))));
 }
 
 void DownloadsScreenController::deleteFile(const QString &path)

@@ -1,7 +1,4 @@
 #pragma once
-
-#include "movie.h"
-
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QStringList>
@@ -40,8 +37,6 @@ public:
     [[nodiscard]] static QString folderPath(const QString &documentsDir);
     // The folder's own video files (".mp4", ".mkv", ".avi", case as written), by name.
     [[nodiscard]] static std::optional<QStringList> listVideos(const QString &folder);
-    // The stand-alone record the player gets for a file that is not a film of the catalogue.
-    [[nodiscard]] static Movie localMovie(const QString &path);
 
     void classBegin() override { }
     void componentComplete() override { loadDownloads(); }
