@@ -23,6 +23,11 @@ Item {
         anchors.fill: parent
         focus: true
         initialItem: frameComponent
+        // The screen on top takes the keyboard, also after the one above it has gone.
+        onCurrentItemChanged: {
+            if (currentItem)
+                currentItem.forceActiveFocus()
+        }
 
         pushEnter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }

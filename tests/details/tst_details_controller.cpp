@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -55,6 +56,7 @@ struct Fakes
 
     QStringList requests;
     QList<std::pair<qint64, qint64>> likesSent;
+    QSet<qint64> copying;
     int downloadsEnded = 0;
 
     DetailsServices services(AppContext &context)
@@ -88,15 +90,23 @@ struct Fakes
             .download
             = [this, &context](Movie movie,
                                std::function<void(double)> onProgress) -> QCoro::Task<Status> {
-                requests.append(QStringLiteral("download %1").arg(movie.id()));
+                // A second call while the film's copy runs joins it, as the download manager does.
+                const bool joins = copying.contains(movie.id());
+                requests.append((joins ? QStringLiteral("join %1") : QStringLiteral("download %1"))
+                                    .arg(movie.id()));
+                copying.insert(movie.id());
                 onProgress(0.5);
                 co_await answerAfter(copyGate, true);
                 onProgress(1.0);
-                if (downloadOutcome.ok())
-                    writeCopy(context, movie.id(), context.rentals().now());
-                ++downloadsEnded;
+                if (!joins) {
+                    if (downloadOutcome.ok())
+                        writeCopy(context, movie.id(), context.rentals().now());
+                    copying.remove(movie.id());
+                    ++downloadsEnded;
+                }
                 co_return downloadOutcome;
             },
+            .copyRunning = [this](qint64 movieId) { return copying.contains(movieId); },
             .rentals = &context.rentals(),
             .router = context.router(),
         };
@@ -479,7 +489,10 @@ void TestDetailsController::closedScreenIgnoresLateAnswers()
     QVERIFY(screens.constLast()->isDownloading());
     // Screens whose requests wait: statistics, rented list, plan, like.
     fakes.gate = &gate;
+    // Opened again, the film's screen shows the copy that runs on.
     openScreen(rental)->open();
+    QVERIFY(screens.constLast()->isDownloading());
+    QCOMPARE(fakes.requests.constLast(), u"join 42"_qs);
     openScreen(rental)->handlePlay();
     QVERIFY(screens.constLast()->isLoading());
     openScreen(film(43, QStringLiteral("PREMIUM")))->handlePlay();

@@ -4,6 +4,7 @@
 #include "playback_source.h"
 #include "router.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -18,6 +19,23 @@ bool holds(const QList<Movie> &rented, qint64 movieId)
                        [movieId](const Movie &movie) { return movie.id() == movieId; });
 }
 
+// Follows a copy of the download manager to its end, handing on its progress.
+QCoro::Task<Status> follow(QPointer<RentalDownload> job, std::function<void(double)> onProgress)
+{
+    const QMetaObject::Connection progress
+        = QObject::connect(job, &RentalDownload::progressChanged, job,
+                           [job, onProgress] { onProgress(job->progress()); });
+    onProgress(job->progress());
+    while (job && job->running())
+        co_await qCoro(job.data(), &RentalDownload::statusChanged);
+    QObject::disconnect(progress);
+    if (job && job->status() == RentalDownload::State::Completed)
+        co_return success();
+    if (job && job->status() == RentalDownload::State::Failed)
+        co_return Failure {job->error()};
+    co_return Failure {QStringLiteral("téléchargement interrompu")};
+}
+
 } // namespace
 
 DetailsServices DetailsServices::fromContext(AppContext &context)
@@ -25,6 +43,7 @@ DetailsServices DetailsServices::fromContext(AppContext &context)
     AuthNotifier *auth = context.auth();
     MovieService *movies = &context.movieService();
     SubscriptionService *subscriptions = &context.subscriptionService();
+    DownloadManager *downloads = context.downloads();
     return {
         .authState = [auth] { return auth->state(); },
         .countLikes = [movies](qint64 movieId) { return movies->countLikes(movieId); },
@@ -34,9 +53,15 @@ DetailsServices DetailsServices::fromContext(AppContext &context)
         .rentedMovies = [movies](qint64 userId) { return movies->getRentedMoviesByUser(userId); },
         .currentPlan
         = [subscriptions](qint64 userId) { return subscriptions->getPlanByUser(userId); },
-        .download = [](const Movie &, const std::function<void(double)> &) -> QCoro::Task<Status> {
-            co_return Failure {QStringLiteral("copie hors-ligne indisponible dans cette version")};
-        },
+        .download =
+            [downloads](const Movie &movie, std::function<void(double)> onProgress) {
+                return follow(downloads->start(movie), std::move(onProgress));
+            },
+        .copyRunning =
+            [downloads](qint64 movieId) {
+                const RentalDownload *job = downloads->job(movieId);
+                return job && job->running();
+            },
         .rentals = &context.rentals(),
         .router = context.router(),
     };
@@ -70,8 +95,12 @@ QString MovieDetailsController::rentLabel() const
 void MovieDetailsController::open()
 {
     loadStats();
-    if (m_movie.isRental())
+    if (m_movie.isRental()) {
         loadRentalStatus();
+        // A copy started from an earlier opening of this screen runs on: show it again.
+        if (m_services.copyRunning(m_movie.id()))
+            followCopy();
+    }
 }
 
 MovieDetailsController::DownloadState MovieDetailsController::downloadStateFor(
@@ -270,6 +299,12 @@ QCoro::Task<> MovieDetailsController::copy()
             QStringLiteral("Louer"), DialogAction::Rent);
         co_return;
     }
+    co_await followCopy();
+}
+
+QCoro::Task<> MovieDetailsController::followCopy()
+{
+    QPointer<MovieDetailsController> self(this);
     setIsDownloading(true);
     setDownloadProgress(0.0);
     // The copy runs to its end even when the screen closes; only the screen's part stops.

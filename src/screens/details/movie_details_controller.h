@@ -29,9 +29,12 @@ struct DetailsServices
     std::function<QCoro::Task<QList<Movie>>(qint64 userId)> rentedMovies;
     // The user's current plan as the service names it, asked anew each time.
     std::function<QCoro::Task<std::optional<QString>>(qint64 userId)> currentPlan;
-    // Makes the film's offline copy, reporting the fraction done after each segment.
+    // Makes the film's offline copy, or joins the one running, reporting the fraction done after
+    // each segment.
     std::function<QCoro::Task<Status>(Movie movie, std::function<void(double)> onProgress)>
         download;
+    // Whether a copy of the film runs (started from an earlier opening of the screen).
+    std::function<bool(qint64 movieId)> copyRunning;
     RentalDownloadService *rentals = nullptr;
     Router *router = nullptr;
 
@@ -143,6 +146,7 @@ private:
     QCoro::Task<> like();
     QCoro::Task<> play();
     QCoro::Task<> copy();
+    QCoro::Task<> followCopy();
     [[nodiscard]] std::optional<qint64> signedInUser() const;
     void showLoginRequired();
     void openPlayer(const QVariant &data);
