@@ -2,8 +2,8 @@ import QtQuick
 import Zelvano
 
 // Builds the screen of one route entry with its route data, or the build-error panel when the
-// screen cannot be built from it. A focus scope: the screen on top takes the keyboard.
-FocusScope {
+// screen cannot be built from it.
+Item {
     id: host
 
     required property routeEntry entry

@@ -25,8 +25,9 @@ Item {
         initialItem: frameComponent
         // The screen on top takes the keyboard, also after the one above it has gone.
         onCurrentItemChanged: {
-            if (currentItem)
-                currentItem.forceActiveFocus()
+            const top = currentItem ? (currentItem.screen || currentItem) : null
+            if (top)
+                top.forceActiveFocus()
         }
 
         pushEnter: Transition {

@@ -73,11 +73,33 @@ private Q_SLOTS:
         QTRY_COMPARE(test.context().router()->depth(), 0);
     }
 
+    void theScreenOnTopTakesTheKeyboard()
+    {
+        const auto inside = [](QQuickItem *item, const QQuickItem *scope) {
+            for (; item; item = item->parentItem())
+                if (item == scope)
+                    return true;
+            return false;
+        };
+        TestSupport::TestContext test;
+        TestSupport::RootWindow root(test.context());
+        QQuickItem *frame = root.waitFor(QStringLiteral("mainScaffold"));
+        QVERIFY(frame);
+        test.context().router()->open(QStringLiteral("/nulle-part"));
+        QQuickItem *page = root.waitFor(QStringLiteral("homeButton"))->parentItem();
+        QTRY_VERIFY(root.window()->activeFocusItem());
+        QVERIFY(!inside(root.window()->activeFocusItem(), frame));
+        QVERIFY(page);
+        test.context().router()->back();
+        QTRY_VERIFY(inside(root.window()->activeFocusItem(), frame));
+    }
+
     void aScreenWithoutItsDataShowsThePanelThenHome()
     {
         TestSupport::TestContext test;
         TestSupport::RootWindow root(test.context());
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^ZELVANO build error: ")));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^ZELVANO build error: ")));
         test.context().router()->open(QStringLiteral("/player"));
         QTRY_COMPARE(test.context().router()->depth(), 0);
         QCOMPARE(test.context().router()->framePath(), QStringLiteral("/home"));
