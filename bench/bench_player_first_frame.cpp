@@ -4,6 +4,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/bench_player_first_frame [runs]
 
+#include "bench_support.h"
 #include "media_server.h"
 #include "mpv_video_item.h"
 #include "playback_source.h"
@@ -23,31 +24,16 @@
 
 #include <algorithm>
 #include <clocale>
-#include <numeric>
 #include <optional>
 #include <vector>
 
 using namespace TestSupport;
+using BenchSupport::Figures;
+using BenchSupport::summarise;
 
 namespace {
 
 constexpr int waitMs = 30000;
-
-struct Figures
-{
-    double median = 0;
-    double mean = 0;
-    double min = 0;
-};
-
-Figures summarise(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const size_t n = samples.size();
-    const double median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-    return {median, std::accumulate(samples.begin(), samples.end(), 0.0) / double(n),
-            samples.front()};
-}
 
 // Screens on the stack belong to it by the item tree only.
 MpvVideoItem *videoItem(QQuickItem *root)

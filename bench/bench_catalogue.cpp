@@ -1,0 +1,164 @@
+// The catalogue as the home screen gets it: the getAllMovies answer of 10,000 films read into
+// records the way the client reads it (the JSON cut out of the answer, then MovieService's
+// reader), timed against a bare QJsonDocument parse of the same bytes; then the home rows'
+// folding of such a list into films and series.
+//
+//   bench_catalogue [Google Benchmark options]
+//
+// The answer is written the way the local service writes its generated films: one QJsonObject a
+// film, thirteen members, compact. After the table comes the ratio of the two decodes' times.
+
+#include "api_client.h"
+#include "display_items.h"
+#include "movie_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int filmCount = 10'000;
+
+// Nine films out of ten; every tenth record an episode of a series of ten (two seasons of five),
+// so that a hundred series run through the list. Four plans in turn, rentals priced.
+QJsonObject film(int i)
+{
+    static const QStringList words = {"Horizon", "Fleuve",  "Brûlant", "Rivage",   "Éternel",
+                                      "Marché",  "Sauvage", "Tambour", "Lointain", "Orage"};
+    static const QStringList plans = {"Gratuit", "CLASSIQUE", "PREMIUM", "Location"};
+    static const QStringList genres = {"Drame", "Comédie", "Aventure", "Documentaire", "Thriller"};
+    static const QStringList names = {"Awa Diallo", "Kofi Mensah", "Nadia Benali", "Yao Kouamé"};
+
+    const QString number = QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+    const QString slug = QStringLiteral("genere_") + number;
+    const QString &plan = plans[i % plans.size()];
+    const bool episode = i % 10 == 9;
+    QJsonObject object;
+    object.insert("id", i + 1);
+    if (episode) {
+        const int index = (i / 10) % 10;
+        object.insert("title", QStringLiteral("Série générée %1").arg(i / 100 + 1));
+        object.insert("type", QStringLiteral("Série"));
+        object.insert("saison", QString::number(1 + index / 5));
+        object.insert("episode", QString::number(1 + index % 5));
+    } else {
+        object.insert("title",
+                      words[(i / 3) % words.size()] + ' ' + words[(i / 7) % words.size()] + " n°"
+                          + number);
+        object.insert("type", QStringLiteral("Film"));
+        object.insert("saison", QJsonValue::Null);
+        object.insert("episode", QJsonValue::Null);
+    }
+    object.insert("auteur", names[i % names.size()]);
+    object.insert("synopsis",
+                  QStringLiteral("Film généré n°%1 pour les mesures de performance du catalogue.")
+                      .arg(number));
+    object.insert("categorie", genres[(i / 2) % genres.size()]);
+    object.insert("prix", plan == QLatin1String("Location") ? 500.0 * (1 + i % 5) : 0.0);
+    object.insert("forfait", plan);
+    object.insert("filename", slug + ".m3u8");
+    object.insert("annonce", i % 3 == 0 ? slug + ".mp4" : QString());
+    object.insert("image", slug + ".jpg");
+    return object;
+}
+
+const QByteArray &answer()
+{
+    static const QByteArray text = [] {
+        QJsonArray films;
+        for (int i = 0; i < filmCount; ++i)
+            films.append(film(i));
+        return QJsonDocument(films).toJson(QJsonDocument::Compact);
+    }();
+    return text;
+}
+
+// What the client does with the answer's body once it has arrived.
+Result<QList<Movie>> decode(const QByteArray &body)
+{
+    return MovieService::readAllMoviesAnswer(ApiClient::cutJson(body));
+}
+
+void clientDecode(benchmark::State &state)
+{
+    const QByteArray &text = answer();
+    if (const auto films = decode(text); !films.ok() || films.value().size() != filmCount) {
+        state.SkipWithError("the answer did not read as 10,000 films");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decode(text));
+    state.counters["answer_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void bareParse(benchmark::State &state)
+{
+    const QByteArray &text = answer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+// The list in the service's order (each series' episodes already in order), or shuffled.
+void displayItems(benchmark::State &state)
+{
+    QList<Movie> films = decode(answer()).value();
+    if (state.range(0) == 1)
+        std::shuffle(films.begin(), films.end(), QRandomGenerator(7));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildDisplayItems(films));
+    state.SetLabel(state.range(0) == 0 ? "service order" : "shuffled");
+}
+
+// Keeps each benchmark's real time per iteration, for the ratio printed after the table.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    RecordingReporter()
+        : ConsoleReporter(OO_Tabular)
+    { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+BENCHMARK(clientDecode)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(displayItems)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char *argv[])
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto ours = reporter.times.find("clientDecode");
+    const auto bare = reporter.times.find("bareParse");
+    if (ours != reporter.times.end() && bare != reporter.times.end())
+        std::printf("\nclient decode / bare QJsonDocument::fromJson: %.2f (goal <= 1.30)\n",
+                    ours->second / bare->second);
+    return 0;
+}
