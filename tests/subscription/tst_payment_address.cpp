@@ -1,7 +1,12 @@
 #include "api_constants.h"
+#include "app_context.h"
+#include "await_task.h"
 #include "movie.h"
 #include "payment_controller.h"
+#include "recording_server.h"
+#include "test_support.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -23,6 +28,7 @@ private Q_SLOTS:
     void buildsTheQuery_data();
     void buildsTheQuery();
     void encodesEveryValue();
+    void leavingThePageRefetchesWhatAPaymentChanges();
 };
 
 void TestPaymentAddress::buildsTheQuery_data()
@@ -121,6 +127,44 @@ void TestPaymentAddress::encodesEveryValue()
     QCOMPARE(query.queryItems().size(), 10);
     QCOMPARE(query.queryItemValue("formule", QUrl::FullyDecoded), u"PREMIUM&id_compte=1#é +"_qs);
     QCOMPARE(query.allQueryItemValues("id_compte"), QStringList {u"7"_qs});
+}
+
+void TestPaymentAddress::leavingThePageRefetchesWhatAPaymentChanges()
+{
+    TestSupport::RecordingServer server;
+    TestSupport::TestContext test({.apiBaseUrl = server.apiBaseUrl()});
+    AppContext &context = test.context();
+    server.answer(u"connectUser"_qs, R"({"message":7})");
+    server.answer(u"getAccountData"_qs, R"([{"username":"awa"}])");
+    server.answer(u"getRentedMoviesByUser"_qs, "[]");
+    server.answer(u"getSubscriptionPlansByUser"_qs, R"({"message":"CLASSIQUE"})");
+    server.answer(u"getSubscriptionsWithPaymentsByUser"_qs, "[]");
+    QVERIFY(TestSupport::awaitTask(context.auth()->login(u"awa"_qs, u"secret"_qs)));
+
+    const QList<AsyncProvider *> lists
+        = {context.rentedMoviesProvider()->get(7), context.currentPlanProvider()->get(7),
+           context.subscriptionHistoryProvider()->get(7)};
+    for (AsyncProvider *list : lists) {
+        QSignalSpy settled(list, &AsyncProvider::settled);
+        list->watch();
+        QVERIFY(settled.wait());
+    }
+    const auto fetches = [&server] {
+        return server.requestsTo(u"getRentedMoviesByUser"_qs).size()
+            + server.requestsTo(u"getSubscriptionPlansByUser"_qs).size()
+            + server.requestsTo(u"getSubscriptionsWithPaymentsByUser"_qs).size();
+    };
+    QCOMPARE(fetches(), 3);
+
+    {
+        PaymentController page;
+        page.setPayment({{"type", "location"}, {"movie", QVariant::fromValue(film(42, 1500))}});
+        page.componentComplete();
+        QVERIFY(page.url().toString().contains(u"id_compte=7"_qs));
+        QCOMPARE(fetches(), 3);
+    }
+    // Each watched list asks again, once.
+    QTRY_COMPARE(fetches(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestPaymentAddress)
