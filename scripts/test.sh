@@ -21,6 +21,9 @@ supp="$PWD/tests/sanitizers"
 # with sized deletes that ASan misreads (seen inside libQt6WebEngineCore only).
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0:new_delete_type_mismatch=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+# NSS (certificates in Qt WebEngine) unloads its PKCS#11 modules at exit, which leaves their
+# one-off allocations without a name; kept loaded, they can be told apart and suppressed.
+export NSS_DISABLE_UNLOAD=1
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 run_suite build-asan
 echo "test: all tests passed, with and without sanitizers"

@@ -98,6 +98,13 @@ MpvPlayer::MpvPlayer(QObject *parent)
 
 MpvPlayer::~MpvPlayer()
 {
+    close();
+}
+
+void MpvPlayer::close()
+{
+    if (m_closing)
+        return;
     if (m_handle) {
         // After this returns the core calls nothing of ours; it stops playing at once, and the
         // last owner of the handle (this object or the video renderer) destroys it.

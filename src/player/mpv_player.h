@@ -30,6 +30,7 @@ public:
     void setPaused(bool paused) override;
     void setVolume(int volume) override;
     void setMuted(bool muted) override;
+    void close() override;
 
     [[nodiscard]] std::shared_ptr<mpv_handle> handle() const { return m_handle; }
 

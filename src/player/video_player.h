@@ -35,6 +35,9 @@ public:
     // from `startMs` when it is greater than 0. Completes when the media is open or has failed to
     // open; an open replaced by a newer one completes when the newer one does.
     virtual QCoro::Task<Status> open(QString address, qint64 startMs) = 0;
+    // Stops for good; an open still waiting ends with a failure. Awaited signals arrive through
+    // the event loop, so the player must live on until that has run (see its screen).
+    virtual void close() { }
 
     Q_INVOKABLE virtual void seek(qint64 positionMs) = 0;
     Q_INVOKABLE virtual void setPaused(bool paused) = 0;

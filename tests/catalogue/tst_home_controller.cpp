@@ -10,7 +10,8 @@ using TestSupport::FakeHttpServer;
 
 namespace {
 
-QByteArray filmJson(int id, const QString &title, const QString &forfait = QStringLiteral("Gratuit"))
+QByteArray filmJson(int id, const QString &title,
+                    const QString &forfait = QStringLiteral("Gratuit"))
 {
     return QStringLiteral(R"({"id": %1, "title": "%2", "type": "Film", "forfait": "%3"})")
         .arg(id)
@@ -20,7 +21,8 @@ QByteArray filmJson(int id, const QString &title, const QString &forfait = QStri
 
 QByteArray episodeJson(int id, const QString &title, int season, int episode)
 {
-    return QStringLiteral(R"({"id": %1, "title": "%2", "type": "Série", "saison": %3, "episode": "%4"})")
+    return QStringLiteral(
+               R"({"id": %1, "title": "%2", "type": "Série", "saison": %3, "episode": "%4"})")
         .arg(id)
         .arg(title)
         .arg(season)
@@ -70,14 +72,21 @@ private Q_SLOTS:
         m_server.setApiAnswer(rental, array(films(2, 200)));
         m_server.setApiAnswer(freeMovies, R"({"message": )" + array(films(2, 300)) + "}");
         m_test = std::make_unique<TestSupport::TestContext>(
-            AppContext::Options{.apiBaseUrl = m_server.apiBaseUrl()});
+            AppContext::Options {.apiBaseUrl = m_server.apiBaseUrl()});
     }
 
     void cleanup()
     {
-        m_test.reset();
+        // Requests a test left waiting are answered and ended before the context goes: a reply
+        // destroyed unanswered would leave its fetch suspended for good.
         for (const QString &endpoint : {allMovies, subscription, rental, freeMovies})
             m_server.release(FakeHttpServer::apiPath(endpoint));
+        const QList<AsyncProvider *> lists
+            = {context().allMoviesProvider(), context().freeMoviesProvider(),
+               context().rentalMoviesProvider(), context().subscriptionMoviesProvider()};
+        QTRY_VERIFY(std::none_of(lists.cbegin(), lists.cend(),
+                                 [](const AsyncProvider *list) { return list->fetching(); }));
+        m_test.reset();
     }
 
     void statesAndTheRequestsEachOneMakes()
@@ -133,9 +142,8 @@ private Q_SLOTS:
         QTRY_VERIFY(home.streamingRow()->shown());
         const QList<DisplayItem> &items = home.streamingRow()->items();
         QCOMPARE(items.size(), HomeRow::maxEntries);
-        QVERIFY(std::none_of(items.cbegin(), items.cend(), [](const DisplayItem &item) {
-            return item.isSeries;
-        }));
+        QVERIFY(std::none_of(items.cbegin(), items.cend(),
+                             [](const DisplayItem &item) { return item.isSeries; }));
         QCOMPARE(items.constFirst().movie.id(), qint64(100));
         QCOMPARE(home.streamingRow()->rowCount(), HomeRow::maxEntries);
 
@@ -180,11 +188,11 @@ private Q_SLOTS:
         QList<qint64> ids;
         for (const Movie &episode : seasons.value("episodes").value<QList<Movie>>())
             ids.append(episode.id());
-        QCOMPARE(ids, (QList<qint64>{11, 12, 21}));
+        QCOMPARE(ids, (QList<qint64> {11, 12, 21}));
 
-        const QList<std::pair<HomeRow *, QString>> seeAll = {
-            {home.rentalRow(), QStringLiteral("/rental-catalog")},
-            {home.freeRow(), QStringLiteral("/free")}};
+        const QList<std::pair<HomeRow *, QString>> seeAll
+            = {{home.rentalRow(), QStringLiteral("/rental-catalog")},
+               {home.freeRow(), QStringLiteral("/free")}};
         for (const auto &[row, path] : seeAll) {
             row->seeAll();
             QCOMPARE(router.currentPath(), path);
@@ -249,14 +257,14 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("contentY");
         QTest::addColumn<qreal>("expected");
         QTest::newRow("leaves with the page") << qreal(0) << qreal(20) << qreal(20) << qreal(-20);
-        QTest::newRow("no further than its height") << qreal(-50) << qreal(30) << qreal(400)
-                                                    << qreal(-56);
-        QTest::newRow("comes back on scroll-up") << qreal(-56) << qreal(-10) << qreal(390)
-                                                 << qreal(-46);
+        QTest::newRow("no further than its height")
+            << qreal(-50) << qreal(30) << qreal(400) << qreal(-56);
+        QTest::newRow("comes back on scroll-up")
+            << qreal(-56) << qreal(-10) << qreal(390) << qreal(-46);
         QTest::newRow("fully back") << qreal(-5) << qreal(-40) << qreal(300) << qreal(0);
         QTest::newRow("in place at the top") << qreal(-56) << qreal(-300) << qreal(0) << qreal(0);
-        QTest::newRow("in place while pulled") << qreal(-20) << qreal(-40) << qreal(-30)
-                                               << qreal(0);
+        QTest::newRow("in place while pulled")
+            << qreal(-20) << qreal(-40) << qreal(-30) << qreal(0);
     }
 
     void floatingBar()

@@ -87,29 +87,36 @@ struct Fakes
                     requests.append(QStringLiteral("plan %1").arg(userId));
                     return answerAfter(gate, plan);
                 },
-            .download
-            = [this, &context](Movie movie,
-                               std::function<void(double)> onProgress) -> QCoro::Task<Status> {
-                // A second call while the film's copy runs joins it, as the download manager does.
-                const bool joins = copying.contains(movie.id());
-                requests.append((joins ? QStringLiteral("join %1") : QStringLiteral("download %1"))
-                                    .arg(movie.id()));
-                copying.insert(movie.id());
-                onProgress(0.5);
-                co_await answerAfter(copyGate, true);
-                onProgress(1.0);
-                if (!joins) {
-                    if (downloadOutcome.ok())
-                        writeCopy(context, movie.id(), context.rentals().now());
-                    copying.remove(movie.id());
-                    ++downloadsEnded;
-                }
-                co_return downloadOutcome;
-            },
+            // A member coroutine, not a coroutine lambda: the copy outlives the screen that
+            // holds the lambda.
+            .download =
+                [this, &context](Movie movie, std::function<void(double)> onProgress) {
+                    return copy(&context, std::move(movie), std::move(onProgress));
+                },
             .copyRunning = [this](qint64 movieId) { return copying.contains(movieId); },
             .rentals = &context.rentals(),
             .router = context.router(),
         };
+    }
+
+    QCoro::Task<Status> copy(AppContext *context, Movie movie,
+                             std::function<void(double)> onProgress)
+    {
+        // A second call while the film's copy runs joins it, as the download manager does.
+        const bool joins = copying.contains(movie.id());
+        requests.append(
+            (joins ? QStringLiteral("join %1") : QStringLiteral("download %1")).arg(movie.id()));
+        copying.insert(movie.id());
+        onProgress(0.5);
+        co_await answerAfter(copyGate, true);
+        onProgress(1.0);
+        if (!joins) {
+            if (downloadOutcome.ok())
+                writeCopy(*context, movie.id(), context->rentals().now());
+            copying.remove(movie.id());
+            ++downloadsEnded;
+        }
+        co_return downloadOutcome;
     }
 
     // An offline copy completed at `completedAt`, with its playlist file.

@@ -152,7 +152,8 @@ public:
     {
         PlayerScreenServices services {
             .prefs = &m_context.context().prefs(),
-            .fetchQualities = [this](QString url) -> QCoro::Task<QList<HlsQuality>> {
+            .fetchQualities
+            = [this](QString url, std::stop_token) -> QCoro::Task<QList<HlsQuality>> {
                 qualityRequests.append(url);
                 co_return m_qualities;
             },

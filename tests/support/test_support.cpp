@@ -4,10 +4,10 @@
 #include "router.h"
 
 #include <QQuickStyle>
+#include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <clocale>
-#include <QTest>
 
 namespace TestSupport {
 
@@ -38,6 +38,15 @@ bool isShown(QQuickItem *item)
 TestContext::TestContext(AppContext::Options options)
     : m_context(std::make_unique<AppContext>(withTemporaryFiles(std::move(options), m_dir)))
 { }
+
+RootWindow::~RootWindow()
+{
+    // Screens popped at the very end of a test, and what they leave to the event loop (a player
+    // telling its open of the close), run now, while the context they use still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 RootWindow::RootWindow(AppContext &context, QSize size)
 {

@@ -4,11 +4,11 @@
 
 #include <QGuiApplication>
 #include <QPointF>
-#include <QTest>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -34,6 +34,9 @@ class RootWindow
 {
 public:
     explicit RootWindow(AppContext &context, QSize size = QSize(1280, 800));
+    ~RootWindow();
+    RootWindow(const RootWindow &) = delete;
+    RootWindow &operator=(const RootWindow &) = delete;
 
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     // The first visible item with that objectName, searched from the window's content item.

@@ -20,8 +20,10 @@ PlayerScreenServices PlayerScreenServices::fromContext(AppContext &context)
     MovieService *movies = &context.movieService();
     return {
         .prefs = &context.prefs(),
-        .fetchQualities
-        = [qualities](QString url) { return qualities->fetchQualities(std::move(url)); },
+        .fetchQualities =
+            [qualities](QString url, std::stop_token stop) {
+                return qualities->fetchQualities(std::move(url), std::move(stop));
+            },
         .addView =
             [movies](qint64 movieId, qint64 userId, qint64 seconds, const QDateTime &sentAt) {
                 return movies->addView(movieId, userId, seconds, sentAt);
@@ -45,6 +47,7 @@ PlayerScreenController::PlayerScreenController(PlayerScreenServices services, Vi
 
 PlayerScreenController::~PlayerScreenController()
 {
+    m_closing.request_stop();
     m_lifecycle.setWindow(nullptr);
     m_viewTimer.reset();
     m_saveTimer.reset();
@@ -135,8 +138,8 @@ QCoro::Task<> PlayerScreenController::loadQualities(QString address)
 {
     QPointer<PlayerScreenController> self(this);
     const auto fetch = m_services.fetchQualities;
-    QList<HlsQuality> qualities = co_await fetch(std::move(address));
-    if (!self)
+    QList<HlsQuality> qualities = co_await fetch(std::move(address), m_closing.get_token());
+    if (!self || m_closing.stop_requested())
         co_return;
     m_qualities = std::move(qualities);
     Q_EMIT qualitiesChanged();

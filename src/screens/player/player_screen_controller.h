@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class AppContext;
 class PrefsService;
@@ -25,7 +26,9 @@ class PrefsService;
 struct PlayerScreenServices
 {
     PrefsService *prefs = nullptr;
-    std::function<QCoro::Task<QList<HlsQuality>>(QString masterUrl)> fetchQualities;
+    // Gives an empty list at once when `stop` is requested.
+    std::function<QCoro::Task<QList<HlsQuality>>(QString masterUrl, std::stop_token stop)>
+        fetchQualities;
     std::function<QCoro::Task<>(qint64 movieId, qint64 userId, qint64 seconds, QDateTime sentAt)>
         addView;
     // The signed-in user, read when the view is due.
@@ -121,6 +124,8 @@ private:
     PipWindow m_pip;
     std::unique_ptr<ScreenTimer> m_viewTimer;
     std::unique_ptr<ScreenTimer> m_saveTimer;
+    // Stopped when the screen goes: its requests end with it.
+    std::stop_source m_closing;
     bool m_viewCounted = false;
     bool m_isInPip = false;
     QString m_masterUrl;

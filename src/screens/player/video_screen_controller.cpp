@@ -23,6 +23,10 @@ VideoScreenController::~VideoScreenController()
 {
     if (m_store)
         m_store->writeInt(QString::fromLatin1(volumeKey), m_player->volume());
+    // An open still waiting hears of the close from the event loop: the player goes after that.
+    m_player->close();
+    m_player->setParent(nullptr);
+    m_player->deleteLater();
 }
 
 QCoro::Task<bool> VideoScreenController::openMedia(QString address, qint64 startMs,
