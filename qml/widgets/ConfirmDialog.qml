@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Zelvano
 
 // A question on the surface colour with "Annuler" and one action. The action closes the dialog
-// first, then runs.
+// first, then runs once the dialog has finished closing (a screen opened by the action while the
+// dialog still fades out left the fade unfinished and its dimmer over the window).
 Dialog {
     id: dialog
 
@@ -12,6 +13,8 @@ Dialog {
     property string confirmText
     // The action destroys something: its button is alert red.
     property bool destructive: false
+    // The action was chosen: it runs when the dialog has closed.
+    property bool confirming: false
 
     signal confirmed
 
@@ -23,6 +26,13 @@ Dialog {
     // A popup lives in the window's overlay, which does not take the window's dark theme: without
     // these its button text is dark and the dimmer over the screen light.
     Material.theme: Material.Dark
+    onAboutToShow: confirming = false
+    onClosed: {
+        if (confirming) {
+            confirming = false
+            confirmed()
+        }
+    }
     padding: 24
     topPadding: 16
 
@@ -62,8 +72,8 @@ Dialog {
             text: dialog.confirmText
             fill: dialog.destructive ? AppTheme.alert : AppTheme.primary
             onClicked: {
+                dialog.confirming = true
                 dialog.close()
-                dialog.confirmed()
             }
         }
         TextButton {

@@ -181,6 +181,8 @@ void TestDetailsScreen::countsLikeAndSignInHint()
     QVERIFY(m_server->requestsTo(u"newLike"_qs).isEmpty());
     router.back();
     settle(*m_root);
+    // The dialog's closing fade holds clicks back until it ends.
+    QTRY_VERIFY(!m_root->find(u"dialogConfirm"_qs));
 
     // Signing in takes the subscribe hint away; a like is sent and counted.
     QVERIFY(m_root->find(u"subscribeHint"_qs));
