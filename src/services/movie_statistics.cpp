@@ -49,6 +49,21 @@ QString decodeString(QByteArrayView quoted)
     return QJsonDocument::fromJson(wrapped).array().at(0).toString();
 }
 
+// The number a text of 1 to 18 decimal digits reads as (no overflow possible); nullopt for any
+// other text, which takes the general reading.
+std::optional<qint64> plainDigits(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    qint64 number = 0;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 class Scanner
 {
 public:
@@ -149,8 +164,11 @@ private:
             bool escaped = false;
             if (!skipString(escaped))
                 return std::nullopt;
-            const QString text = decodeString(QByteArrayView(start, m_at - start));
-            return JsonRead::parseWholeNumber(text).value_or(0);
+            const QByteArrayView quoted(start, m_at - start);
+            // The service writes ids as short strings of digits: read those without a QString.
+            if (const auto digits = plainDigits(quoted.sliced(1, quoted.size() - 2)))
+                return *digits;
+            return JsonRead::parseWholeNumber(decodeString(quoted)).value_or(0);
         }
         if (m_at < m_end && (*m_at == '-' || *m_at == '.' || isDigit(*m_at))) {
             qint64 number = 0;
