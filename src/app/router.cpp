@@ -137,8 +137,9 @@ QString Router::checkData(RouteData kind, const QVariant &data)
     case RouteData::Movie:
         return isMovie(data) ? QString() : QStringLiteral("route data is not a Movie");
     case RouteData::Playback:
-        return PlaybackSource::fromRouteData(data) ? QString()
-                                                   : QStringLiteral("route data is not a film to play");
+        return PlaybackSource::fromRouteData(data)
+            ? QString()
+            : QStringLiteral("route data is not a film to play");
     case RouteData::EventItem:
         return qstrcmp(data.typeName(), "EventItem") == 0
             ? QString()

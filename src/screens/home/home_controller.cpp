@@ -11,8 +11,7 @@
 
 HomeController::HomeController(QObject *parent)
     : HomeController(*AppContext::instance(), parent)
-{
-}
+{ }
 
 HomeController::HomeController(AppContext &context, QObject *parent)
     : QObject(parent)
@@ -27,8 +26,8 @@ HomeController::HomeController(AppContext &context, QObject *parent)
     , m_refreshed({&m_allMovies, context.subscriptionMoviesProvider(),
                    context.rentalMoviesProvider(), context.freeMoviesProvider()})
 {
-    for (QObject *model : std::initializer_list<QObject *>{&m_featured, &m_streamingRow,
-                                                           &m_rentalRow, &m_freeRow})
+    for (QObject *model :
+         std::initializer_list<QObject *> {&m_featured, &m_streamingRow, &m_rentalRow, &m_freeRow})
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
 
     m_advanceTimer.setInterval(advanceInterval);
@@ -95,7 +94,8 @@ void HomeController::openNotifications()
 
 void HomeController::openMovie(const Movie &movie)
 {
-    m_router.open(QStringLiteral("/movie/") + QString::number(movie.id()), QVariant::fromValue(movie));
+    m_router.open(QStringLiteral("/movie/") + QString::number(movie.id()),
+                  QVariant::fromValue(movie));
 }
 
 void HomeController::holdCarousel()
