@@ -1,7 +1,7 @@
 #include "movie_service.h"
 
-#include "json_reader.h"
 #include "json_read.h"
+#include "json_reader.h"
 #include "movie_statistics.h"
 
 #include <QCoroFuture>
@@ -113,23 +113,33 @@ QCoro::Task<QList<Movie>> MovieService::getFreeMovies()
 
 QCoro::Task<QList<Movie>> MovieService::getRentalMovies()
 {
-    co_return co_await fetchMoviesAsList(QStringLiteral("getMoviesForRental"), {});
+    co_return co_await fetchMoviesAsList(QStringLiteral("getMoviesForRental"));
 }
 
 QCoro::Task<QList<Movie>> MovieService::getSubscriptionMovies()
 {
-    co_return co_await fetchMoviesAsList(QStringLiteral("getMoviesForSubscription"), {});
+    co_return co_await fetchMoviesAsList(QStringLiteral("getMoviesForSubscription"));
 }
 
 QCoro::Task<QList<Movie>> MovieService::getRentedMoviesByUser(qint64 userId)
 {
-    FormFields query = {{QStringLiteral("id"), QString::number(userId)}};
-    co_return co_await fetchMoviesAsList(QStringLiteral("getRentedMoviesByUser"), std::move(query));
+    const Result<QList<Movie>> rented = co_await fetchRentedMovies(userId);
+    co_return rented.ok() ? rented.value() : QList<Movie>();
 }
 
-QCoro::Task<QList<Movie>> MovieService::fetchMoviesAsList(QString endpoint, FormFields query)
+QCoro::Task<Result<QList<Movie>>> MovieService::fetchRentedMovies(qint64 userId)
 {
-    const auto answer = co_await m_client.getJsonText(endpoint, query);
+    const FormFields query = {{QStringLiteral("id"), QString::number(userId)}};
+    const auto answer
+        = co_await m_client.getJsonText(QStringLiteral("getRentedMoviesByUser"), query);
+    if (!answer.ok())
+        co_return answer.failure();
+    co_return readMovieArrayAnswer(answer.value());
+}
+
+QCoro::Task<QList<Movie>> MovieService::fetchMoviesAsList(QString endpoint)
+{
+    const auto answer = co_await m_client.getJsonText(endpoint);
     co_return answer.ok() ? readMovieArrayAnswer(answer.value()) : QList<Movie>();
 }
 

@@ -22,6 +22,9 @@ public:
     QCoro::Task<QList<Movie>> getRentalMovies();
     QCoro::Task<QList<Movie>> getSubscriptionMovies();
     QCoro::Task<QList<Movie>> getRentedMoviesByUser(qint64 userId);
+    // The same list, but a request that never got an answer (no network, service down) is a
+    // failure instead of an empty list.
+    QCoro::Task<Result<QList<Movie>>> fetchRentedMovies(qint64 userId);
 
     // How many likes, and how many views, one film has. The getLikesData and getViewsData answers
     // hold every like and view of the catalogue: they are read off the interface thread and only
@@ -48,7 +51,7 @@ public:
     [[nodiscard]] ApiClient &client() { return m_client; }
 
 private:
-    QCoro::Task<QList<Movie>> fetchMoviesAsList(QString endpoint, FormFields query);
+    QCoro::Task<QList<Movie>> fetchMoviesAsList(QString endpoint);
     QCoro::Task<qint64> countStatistics(QString endpoint, qint64 movieId);
 
     ApiClient &m_client;

@@ -47,6 +47,8 @@ struct Fakes
 {
     AuthState auth = signedIn();
     QList<Movie> rented;
+    // False: the rented list's request gets no answer.
+    bool rentedReached = true;
     std::optional<QString> plan;
     qint64 likes = 3;
     qint64 views = 11;
@@ -80,7 +82,10 @@ struct Fakes
             .rentedMovies =
                 [this](qint64 userId) {
                     requests.append(QStringLiteral("rented %1").arg(userId));
-                    return answerAfter(gate, rented);
+                    return answerAfter(gate,
+                                       rentedReached ? Result<QList<Movie>>(rented)
+                                                     : Result<QList<Movie>>(Failure {
+                                                         QStringLiteral("service injoignable")}));
                 },
             .currentPlan =
                 [this](qint64 userId) {
@@ -187,7 +192,7 @@ void TestDetailsController::playFollowsTheAccessRules_data()
 {
     QTest::addColumn<AuthState>("auth");
     QTest::addColumn<QString>("forfait");
-    QTest::addColumn<bool>("rented");
+    QTest::addColumn<QString>("rented"); // yes, no, unreachable
     QTest::addColumn<QString>("copy"); // none, valid, playlist gone, expired
     QTest::addColumn<QVariant>("plan"); // a QString, or invalid for none
     QTest::addColumn<QString>("outcome");
@@ -206,54 +211,85 @@ void TestDetailsController::playFollowsTheAccessRules_data()
     const QString premiumNeeded = "Abonnement requis|Ce contenu nécessite un abonnement PREMIUM.|"
                                   "S'abonner|Subscribe";
 
-    QTest::newRow("signed out") << AuthState() << "Gratuit" << false << "none" << none
-                                << signInDialog << "";
-    QTest::newRow("signed in without a user id")
-        << signedIn(std::nullopt) << "Location" << true << "none" << none << signInDialog << "";
-    QTest::newRow("free") << signedIn() << "Gratuit" << false << "none" << none << "stream"
+    QTest::newRow("signed out") << AuthState() << "Gratuit"
+                                << "no"
+                                << "none" << none << signInDialog << "";
+    QTest::newRow("signed in without a user id") << signedIn(std::nullopt) << "Location"
+                                                 << "yes"
+                                                 << "none" << none << signInDialog << "";
+    QTest::newRow("free") << signedIn() << "Gratuit"
+                          << "no"
+                          << "none" << none << "stream"
                           << "";
-    QTest::newRow("free and for rent")
-        << signedIn() << "GRATUIT location" << false << "none" << none << "stream"
-        << "";
-    QTest::newRow("rented, valid copy")
-        << signedIn() << "Location 48h" << true << "valid" << none << "offline"
-        << "rented 7";
-    QTest::newRow("rented, playlist file gone")
-        << signedIn() << "Location" << true << "playlist gone" << none << "stream"
-        << "rented 7";
-    QTest::newRow("rented, expired copy")
-        << signedIn() << "LOCATION" << true << "expired" << none << "stream"
-        << "rented 7";
-    QTest::newRow("rented, no copy")
-        << signedIn() << "Location" << true << "none" << none << "stream"
-        << "rented 7";
-    QTest::newRow("not rented") << signedIn() << "Location" << false << "none"
-                                << QVariant("PREMIUM") << notRented << "rented 7";
+    QTest::newRow("free and for rent") << signedIn() << "GRATUIT location"
+                                       << "no"
+                                       << "none" << none << "stream"
+                                       << "";
+    QTest::newRow("rented, valid copy") << signedIn() << "Location 48h"
+                                        << "yes"
+                                        << "valid" << none << "offline"
+                                        << "rented 7";
+    QTest::newRow("rented, playlist file gone") << signedIn() << "Location"
+                                                << "yes"
+                                                << "playlist gone" << none << "stream"
+                                                << "rented 7";
+    QTest::newRow("rented, expired copy") << signedIn() << "LOCATION"
+                                          << "yes"
+                                          << "expired" << none << "stream"
+                                          << "rented 7";
+    QTest::newRow("rented, no copy") << signedIn() << "Location"
+                                     << "yes"
+                                     << "none" << none << "stream"
+                                     << "rented 7";
+    // Without the service, a valid copy plays; without a copy the film cannot be checked.
+    QTest::newRow("service unreachable, valid copy") << signedIn() << "Location"
+                                                     << "unreachable"
+                                                     << "valid" << none << "offline"
+                                                     << "rented 7";
+    QTest::newRow("service unreachable, expired copy")
+        << signedIn() << "Location"
+        << "unreachable"
+        << "expired" << none << notRented << "rented 7";
+    QTest::newRow("service unreachable, no copy") << signedIn() << "Location"
+                                                  << "unreachable"
+                                                  << "none" << none << notRented << "rented 7";
+    QTest::newRow("not rented") << signedIn() << "Location"
+                                << "no"
+                                << "none" << QVariant("PREMIUM") << notRented << "rented 7";
     QTest::newRow("PREMIUM film, CLASSIQUE plan")
-        << signedIn() << "PREMIUM" << false << "none" << QVariant("CLASSIQUE") << insufficient
-        << "plan 7";
+        << signedIn() << "PREMIUM"
+        << "no"
+        << "none" << QVariant("CLASSIQUE") << insufficient << "plan 7";
     QTest::newRow("PREMIUM and CLASSIQUE film, CLASSIQUE plan")
-        << signedIn() << "CLASSIQUE PREMIUM" << false << "none" << QVariant("CLASSIQUE")
-        << insufficient << "plan 7";
+        << signedIn() << "CLASSIQUE PREMIUM"
+        << "no"
+        << "none" << QVariant("CLASSIQUE") << insufficient << "plan 7";
     QTest::newRow("PREMIUM film, premium in small letters")
-        << signedIn() << "PREMIUM" << false << "none" << QVariant("premium") << "stream"
+        << signedIn() << "PREMIUM"
+        << "no"
+        << "none" << QVariant("premium") << "stream"
         << "plan 7";
-    QTest::newRow("CLASSIQUE film, any plan name")
-        << signedIn() << "CLASSIQUE" << false << "none" << QVariant("Découverte") << "stream"
-        << "plan 7";
-    QTest::newRow("CLASSIQUE film, blank plan") << signedIn() << "CLASSIQUE" << false << "none"
-                                                << QVariant("   ") << classicNeeded << "plan 7";
-    QTest::newRow("PREMIUM film, no plan")
-        << signedIn() << "PREMIUM" << false << "none" << none << premiumNeeded << "plan 7";
-    QTest::newRow("no tier word, no plan")
-        << signedIn() << "Abonnement" << false << "none" << none << premiumNeeded << "plan 7";
+    QTest::newRow("CLASSIQUE film, any plan name") << signedIn() << "CLASSIQUE"
+                                                   << "no"
+                                                   << "none" << QVariant("Découverte") << "stream"
+                                                   << "plan 7";
+    QTest::newRow("CLASSIQUE film, blank plan")
+        << signedIn() << "CLASSIQUE"
+        << "no"
+        << "none" << QVariant("   ") << classicNeeded << "plan 7";
+    QTest::newRow("PREMIUM film, no plan") << signedIn() << "PREMIUM"
+                                           << "no"
+                                           << "none" << none << premiumNeeded << "plan 7";
+    QTest::newRow("no tier word, no plan") << signedIn() << "Abonnement"
+                                           << "no"
+                                           << "none" << none << premiumNeeded << "plan 7";
 }
 
 void TestDetailsController::playFollowsTheAccessRules()
 {
     QFETCH(AuthState, auth);
     QFETCH(QString, forfait);
-    QFETCH(bool, rented);
+    QFETCH(QString, rented);
     QFETCH(QString, copy);
     QFETCH(QVariant, plan);
     QFETCH(QString, outcome);
@@ -265,8 +301,9 @@ void TestDetailsController::playFollowsTheAccessRules()
     const Movie movie = film(42, forfait);
     Fakes fakes;
     fakes.auth = auth;
-    if (rented)
+    if (rented == QLatin1String("yes"))
         fakes.rented = {film(5, QStringLiteral("Location")), movie};
+    fakes.rentedReached = rented != QLatin1String("unreachable");
     if (plan.isValid())
         fakes.plan = plan.toString();
     const QString playlist = context.rentals().movieDir(42) + QStringLiteral("/playlist.m3u8");

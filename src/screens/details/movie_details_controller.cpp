@@ -50,7 +50,7 @@ DetailsServices DetailsServices::fromContext(AppContext &context)
         .countViews = [movies](qint64 movieId) { return movies->countViews(movieId); },
         .addLike
         = [movies](qint64 movieId, qint64 userId) { return movies->addLike(movieId, userId); },
-        .rentedMovies = [movies](qint64 userId) { return movies->getRentedMoviesByUser(userId); },
+        .rentedMovies = [movies](qint64 userId) { return movies->fetchRentedMovies(userId); },
         .currentPlan
         = [subscriptions](qint64 userId) { return subscriptions->getPlanByUser(userId); },
         .download =
@@ -216,20 +216,22 @@ QCoro::Task<> MovieDetailsController::play()
     QPointer<MovieDetailsController> self(this);
     setIsLoading(true);
     if (m_movie.isRental()) {
-        const QList<Movie> rented = co_await m_services.rentedMovies(*userId);
+        const Result<QList<Movie>> rented = co_await m_services.rentedMovies(*userId);
         if (!self)
             co_return;
-        if (holds(rented, m_movie.id())) {
-            // An expired copy is deleted by the availability check, and the film streams.
-            const auto copy = m_services.rentals->isAvailable(m_movie.id())
-                ? m_services.rentals->getRental(m_movie.id())
-                : std::nullopt;
-            if (copy) {
-                openPlayer(QVariant::fromValue(
-                    PlaybackSource::offlineCopy(m_movie, copy->playlistPath())));
-            } else {
-                openPlayer(QVariant::fromValue(m_movie));
-            }
+        // Without an answer from the service, a valid offline copy stands for the rental: it was
+        // only made for a rented film and lasts 72 hours.
+        const bool reached = rented.ok();
+        const bool holdsFilm = reached && holds(rented.value(), m_movie.id());
+        // An expired copy is deleted by the availability check.
+        const auto copy = (holdsFilm || !reached) && m_services.rentals->isAvailable(m_movie.id())
+            ? m_services.rentals->getRental(m_movie.id())
+            : std::nullopt;
+        if (copy) {
+            openPlayer(
+                QVariant::fromValue(PlaybackSource::offlineCopy(m_movie, copy->playlistPath())));
+        } else if (holdsFilm) {
+            openPlayer(QVariant::fromValue(m_movie));
         } else {
             Q_EMIT dialogRequested(
                 QStringLiteral("Location requise"),
@@ -289,10 +291,10 @@ QCoro::Task<> MovieDetailsController::copy()
         co_return;
     }
     QPointer<MovieDetailsController> self(this);
-    const QList<Movie> rented = co_await m_services.rentedMovies(*userId);
+    const Result<QList<Movie>> rented = co_await m_services.rentedMovies(*userId);
     if (!self)
         co_return;
-    if (!holds(rented, m_movie.id())) {
+    if (!rented.ok() || !holds(rented.value(), m_movie.id())) {
         Q_EMIT dialogRequested(
             QStringLiteral("Location requise"),
             QStringLiteral("Vous devez louer ce film avant de pouvoir le télécharger."),

@@ -26,7 +26,8 @@ struct DetailsServices
     std::function<QCoro::Task<qint64>(qint64 movieId)> countLikes;
     std::function<QCoro::Task<qint64>(qint64 movieId)> countViews;
     std::function<QCoro::Task<>(qint64 movieId, qint64 userId)> addLike;
-    std::function<QCoro::Task<QList<Movie>>(qint64 userId)> rentedMovies;
+    // The user's rented films; a failure when the service could not be reached.
+    std::function<QCoro::Task<Result<QList<Movie>>>(qint64 userId)> rentedMovies;
     // The user's current plan as the service names it, asked anew each time.
     std::function<QCoro::Task<std::optional<QString>>(qint64 userId)> currentPlan;
     // Makes the film's offline copy, or joins the one running, reporting the fraction done after
