@@ -23,10 +23,9 @@ supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0:new_delete_type_mismatch=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-# The web view and the video player load graphics and media modules that are unloaded before
-# the leak check, leaving two 56-byte blocks with no module name to suppress them by: those two
-# programs run with every check but the one for leaks.
-unnamed_leaks="tst_secure_web_view|tst_player_playback"
-run_suite build-asan -E "$unnamed_leaks"
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_suite build-asan -R "$unnamed_leaks"
+# The programs that draw with OpenGL under Xvfb (tests/gui) end with two 56-byte blocks from a
+# graphics module unloaded before the leak check, so with no name to suppress them by: those run
+# with every check but the one for leaks. The offscreen programs keep it.
+run_suite build-asan -LE gui
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_suite build-asan -L gui
 echo "test: all tests passed, with and without sanitizers"
