@@ -103,9 +103,9 @@ const char *const kSchema[] = {
     " date_debut TEXT NOT NULL, date_fin TEXT NOT NULL)",
 };
 
-const char kMovieColumns[] =
-    "id, title, type, saison, episode, auteur, synopsis, categorie, prix, forfait, filename,"
-    " annonce, image";
+const char kMovieColumns[]
+    = "id, title, type, saison, episode, auteur, synopsis, categorie, prix, forfait, filename,"
+      " annonce, image";
 
 QJsonValue textOrNull(const QVariant &v)
 {
@@ -177,7 +177,7 @@ QString newReference()
         .toUpper();
 }
 
-std::atomic<int> connectionCounter{0};
+std::atomic<int> connectionCounter {0};
 
 } // namespace
 
@@ -203,6 +203,22 @@ struct Database::Impl
         QSqlQuery q(db);
         q.prepare(sql);
         return q;
+    }
+
+    // The first row of `columns` in `table` matching `condition` (placeholders bound to `values`
+    // in order), read by `read`; nullopt when none matches.
+    template<typename Read>
+    auto firstRow(const char *columns, const QString &table, const QString &condition,
+                  const QVariantList &values, Read read)
+        -> std::optional<decltype(read(QSqlQuery()))>
+    {
+        QSqlQuery q = query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY id LIMIT 1")
+                                .arg(QLatin1String(columns), table, condition));
+        for (const QVariant &value : values)
+            q.addBindValue(value);
+        if (!exec(q) || !q.next())
+            return std::nullopt;
+        return read(q);
     }
 
     // Subscription with its usage computed against now.
@@ -237,9 +253,9 @@ struct Database::Impl
     qint64 insertPayment(qint64 account, double montant, const QString &mode, const QString &objet,
                          const QString &reference, const QString &date, QString *error)
     {
-        QSqlQuery q = query(QStringLiteral(
-            "INSERT INTO payments (id_compte, montant, mode_paiement, reference, date_paiement, objet)"
-            " VALUES (?, ?, ?, ?, ?, ?)"));
+        QSqlQuery q = query(QStringLiteral("INSERT INTO payments (id_compte, montant, "
+                                           "mode_paiement, reference, date_paiement, objet)"
+                                           " VALUES (?, ?, ?, ?, ?, ?)"));
         q.addBindValue(account);
         q.addBindValue(montant);
         q.addBindValue(mode);
@@ -368,9 +384,9 @@ AccountResult Database::login(const QString &username, const QString &password)
 {
     if (username.trimmed().isEmpty() || password.isEmpty())
         return {0, QStringLiteral("Veuillez saisir le nom d'utilisateur et le mot de passe")};
-    QSqlQuery q = d->query(QStringLiteral(
-        "SELECT id, password_salt, password_hash, password_iterations FROM accounts"
-        " WHERE username = ?"));
+    QSqlQuery q = d->query(
+        QStringLiteral("SELECT id, password_salt, password_hash, password_iterations FROM accounts"
+                       " WHERE username = ?"));
     q.addBindValue(username.trimmed());
     if (!d->exec(q))
         return {0, QStringLiteral("Erreur interne du service")};
@@ -411,8 +427,8 @@ std::optional<QJsonObject> Database::accountData(qint64 id)
 
 bool Database::forgotPasswordMatches(const QString &username, const QString &email)
 {
-    QSqlQuery q = d->query(QStringLiteral(
-        "SELECT 1 FROM accounts WHERE username = ? AND lower(email) = lower(?)"));
+    QSqlQuery q = d->query(
+        QStringLiteral("SELECT 1 FROM accounts WHERE username = ? AND lower(email) = lower(?)"));
     q.addBindValue(username.trimmed());
     q.addBindValue(email.trimmed());
     return d->exec(q) && q.next();
@@ -473,14 +489,14 @@ QByteArray Database::moviesJson(MovieList which)
 QJsonArray Database::rentedMovies(qint64 accountId)
 {
     // One entry per film with a rental still running, in the order of the rentals.
-    QSqlQuery q = d->query(
-        QStringLiteral("SELECT %1 FROM movies m JOIN ("
-                       "  SELECT id_movie, MIN(id) AS first_rental FROM rentals"
-                       "  WHERE id_compte = ? AND date_debut <= ? AND date_fin > ?"
-                       "  GROUP BY id_movie) r ON r.id_movie = m.id"
-                       " ORDER BY r.first_rental")
-            .arg(QString::fromLatin1(kMovieColumns).replace(QStringLiteral("id,"),
-                                                            QStringLiteral("m.id,"))));
+    QSqlQuery q
+        = d->query(QStringLiteral("SELECT %1 FROM movies m JOIN ("
+                                  "  SELECT id_movie, MIN(id) AS first_rental FROM rentals"
+                                  "  WHERE id_compte = ? AND date_debut <= ? AND date_fin > ?"
+                                  "  GROUP BY id_movie) r ON r.id_movie = m.id"
+                                  " ORDER BY r.first_rental")
+                       .arg(QString::fromLatin1(kMovieColumns)
+                                .replace(QStringLiteral("id,"), QStringLiteral("m.id,"))));
     const QString now = formatDateTime(QDateTime::currentDateTime());
     q.addBindValue(accountId);
     q.addBindValue(now);
@@ -495,45 +511,27 @@ QJsonArray Database::rentedMovies(qint64 accountId)
 
 std::optional<MovieRow> Database::movie(qint64 id)
 {
-    QSqlQuery q = d->query(
-        QStringLiteral("SELECT %1 FROM movies WHERE id = ?").arg(QLatin1String(kMovieColumns)));
-    q.addBindValue(id);
-    if (!d->exec(q) || !q.next())
-        return std::nullopt;
-    return movieRow(q);
+    return d->firstRow(kMovieColumns, QStringLiteral("movies"), QStringLiteral("id = ?"), {id},
+                       movieRow);
 }
 
 std::optional<MovieRow> Database::movieByImage(const QString &image)
 {
-    QSqlQuery q = d->query(QStringLiteral("SELECT %1 FROM movies WHERE image = ? ORDER BY id LIMIT 1")
-                               .arg(QLatin1String(kMovieColumns)));
-    q.addBindValue(image);
-    if (!d->exec(q) || !q.next())
-        return std::nullopt;
-    return movieRow(q);
+    return d->firstRow(kMovieColumns, QStringLiteral("movies"), QStringLiteral("image = ?"),
+                       {image}, movieRow);
 }
 
 std::optional<MovieRow> Database::movieByAnnonce(const QString &annonce)
 {
-    QSqlQuery q = d->query(
-        QStringLiteral("SELECT %1 FROM movies WHERE annonce = ? ORDER BY id LIMIT 1")
-            .arg(QLatin1String(kMovieColumns)));
-    q.addBindValue(annonce);
-    if (!d->exec(q) || !q.next())
-        return std::nullopt;
-    return movieRow(q);
+    return d->firstRow(kMovieColumns, QStringLiteral("movies"), QStringLiteral("annonce = ?"),
+                       {annonce}, movieRow);
 }
 
 std::optional<MovieRow> Database::movieByStreamFolder(const QString &folder)
 {
-    QSqlQuery q = d->query(
-        QStringLiteral("SELECT %1 FROM movies WHERE filename = ? OR filename = ? ORDER BY id LIMIT 1")
-            .arg(QLatin1String(kMovieColumns)));
-    q.addBindValue(folder + QStringLiteral(".m3u8"));
-    q.addBindValue(folder);
-    if (!d->exec(q) || !q.next())
-        return std::nullopt;
-    return movieRow(q);
+    return d->firstRow(kMovieColumns, QStringLiteral("movies"),
+                       QStringLiteral("filename = ? OR filename = ?"),
+                       {folder + QStringLiteral(".m3u8"), folder}, movieRow);
 }
 
 qint64 Database::movieCount()
@@ -569,7 +567,8 @@ QByteArray Database::viewsJson()
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     QJsonArray array;
-    if (q.exec(QStringLiteral("SELECT id, duree, date, id_movie, id_compte FROM views ORDER BY id"))) {
+    if (q.exec(
+            QStringLiteral("SELECT id, duree, date, id_movie, id_compte FROM views ORDER BY id"))) {
         while (q.next()) {
             QJsonObject o;
             o.insert(QStringLiteral("id"), q.value(0).toLongLong());
@@ -596,8 +595,8 @@ bool Database::addLike(qint64 rate, qint64 movieId, qint64 accountId)
 
 bool Database::addView(qint64 duree, const QString &date, qint64 movieId, qint64 accountId)
 {
-    QSqlQuery q = d->query(QStringLiteral(
-        "INSERT INTO views (duree, date, id_movie, id_compte) VALUES (?, ?, ?, ?)"));
+    QSqlQuery q = d->query(
+        QStringLiteral("INSERT INTO views (duree, date, id_movie, id_compte) VALUES (?, ?, ?, ?)"));
     q.addBindValue(duree);
     q.addBindValue(date);
     q.addBindValue(movieId);
@@ -611,7 +610,8 @@ QJsonArray Database::events()
 {
     QSqlQuery q(d->db);
     QJsonArray array;
-    if (q.exec(QStringLiteral("SELECT %1 FROM events ORDER BY date, id").arg(QLatin1String(kEventColumns)))) {
+    if (q.exec(QStringLiteral("SELECT %1 FROM events ORDER BY date, id")
+                   .arg(QLatin1String(kEventColumns)))) {
         while (q.next()) {
             QJsonObject o;
             o.insert(QStringLiteral("id"), q.value(0).toLongLong());
@@ -656,7 +656,8 @@ QJsonArray Database::notifications()
 {
     QSqlQuery q(d->db);
     QJsonArray array;
-    if (q.exec(QStringLiteral("SELECT id, title, date, content FROM notifications ORDER BY id DESC"))) {
+    if (q.exec(QStringLiteral(
+            "SELECT id, title, date, content FROM notifications ORDER BY id DESC"))) {
         while (q.next()) {
             QJsonObject o;
             o.insert(QStringLiteral("id"), q.value(0).toLongLong());
@@ -671,33 +672,20 @@ QJsonArray Database::notifications()
 
 std::optional<EventRow> Database::event(qint64 id)
 {
-    QSqlQuery q = d->query(
-        QStringLiteral("SELECT %1 FROM events WHERE id = ?").arg(QLatin1String(kEventColumns)));
-    q.addBindValue(id);
-    if (!d->exec(q) || !q.next())
-        return std::nullopt;
-    return eventRow(q);
+    return d->firstRow(kEventColumns, QStringLiteral("events"), QStringLiteral("id = ?"), {id},
+                       eventRow);
 }
 
 std::optional<EventRow> Database::eventByImage(const QString &image)
 {
-    QSqlQuery q = d->query(QStringLiteral("SELECT %1 FROM events WHERE image = ? ORDER BY id LIMIT 1")
-                               .arg(QLatin1String(kEventColumns)));
-    q.addBindValue(image);
-    if (!d->exec(q) || !q.next())
-        return std::nullopt;
-    return eventRow(q);
+    return d->firstRow(kEventColumns, QStringLiteral("events"), QStringLiteral("image = ?"),
+                       {image}, eventRow);
 }
 
 std::optional<EventRow> Database::eventByAnnonce(const QString &annonce)
 {
-    QSqlQuery q = d->query(
-        QStringLiteral("SELECT %1 FROM events WHERE annonce = ? ORDER BY id LIMIT 1")
-            .arg(QLatin1String(kEventColumns)));
-    q.addBindValue(annonce);
-    if (!d->exec(q) || !q.next())
-        return std::nullopt;
-    return eventRow(q);
+    return d->firstRow(kEventColumns, QStringLiteral("events"), QStringLiteral("annonce = ?"),
+                       {annonce}, eventRow);
 }
 
 // ---------------------------------------------------------------- subscriptions
@@ -713,9 +701,9 @@ std::optional<double> Database::planPrice(const QString &formule)
 
 std::optional<QString> Database::currentPlan(qint64 accountId)
 {
-    QSqlQuery q = d->query(QStringLiteral(
-        "SELECT formule, total, date_debut FROM subscriptions WHERE id_compte = ?"
-        " ORDER BY date_debut DESC, id DESC"));
+    QSqlQuery q = d->query(
+        QStringLiteral("SELECT formule, total, date_debut FROM subscriptions WHERE id_compte = ?"
+                       " ORDER BY date_debut DESC, id DESC"));
     q.addBindValue(accountId);
     if (!d->exec(q))
         return std::nullopt;
@@ -725,8 +713,9 @@ std::optional<QString> Database::currentPlan(qint64 accountId)
         if (!Impl::isCurrent(q.value(2).toString(), q.value(1).toLongLong()))
             continue;
         // A running PREMIUM wins over a running CLASSIQUE; otherwise the most recent.
-        if (!best || (formule.toUpper().contains(QLatin1String("PREMIUM"))
-                      && !best->toUpper().contains(QLatin1String("PREMIUM")))) {
+        if (!best
+            || (formule.toUpper().contains(QLatin1String("PREMIUM"))
+                && !best->toUpper().contains(QLatin1String("PREMIUM")))) {
             best = formule;
         }
     }
@@ -738,17 +727,21 @@ QJsonArray Database::subscriptionsWithPayments(qint64 accountId)
     QSqlQuery q = d->query(QStringLiteral(
         "SELECT s.id, s.formule, s.total, s.date_debut,"
         " (SELECT COALESCE(SUM(p.montant), 0) FROM payments p WHERE p.id_subscription = s.id),"
-        " (SELECT p.date_paiement FROM payments p WHERE p.id_subscription = s.id ORDER BY p.id DESC LIMIT 1),"
-        " (SELECT p.mode_paiement FROM payments p WHERE p.id_subscription = s.id ORDER BY p.id DESC LIMIT 1),"
-        " (SELECT p.reference FROM payments p WHERE p.id_subscription = s.id ORDER BY p.id DESC LIMIT 1)"
+        " (SELECT p.date_paiement FROM payments p WHERE p.id_subscription = s.id ORDER BY p.id "
+        "DESC LIMIT 1),"
+        " (SELECT p.mode_paiement FROM payments p WHERE p.id_subscription = s.id ORDER BY p.id "
+        "DESC LIMIT 1),"
+        " (SELECT p.reference FROM payments p WHERE p.id_subscription = s.id ORDER BY p.id DESC "
+        "LIMIT 1)"
         " FROM subscriptions s WHERE s.id_compte = ? ORDER BY s.date_debut DESC, s.id DESC"));
     q.addBindValue(accountId);
     QJsonArray array;
     if (!d->exec(q))
         return array;
     while (q.next()) {
-        const SubscriptionRow s = d->usage(q.value(0).toLongLong(), accountId, q.value(1).toString(),
-                                           q.value(2).toLongLong(), q.value(3).toString());
+        const SubscriptionRow s
+            = d->usage(q.value(0).toLongLong(), accountId, q.value(1).toString(),
+                       q.value(2).toLongLong(), q.value(3).toString());
         QJsonObject o;
         o.insert(QStringLiteral("id"), s.id);
         o.insert(QStringLiteral("formule"), s.formule);
@@ -878,8 +871,8 @@ PurchaseResult Database::subscribe(qint64 accountId, const QString &formule, qin
         r.paymentId = d->insertPayment(accountId, montant, mode, QStringLiteral("abonnement"),
                                        r.reference, r.datePaiement, &error);
         if (r.paymentId > 0) {
-            QSqlQuery link = d->query(
-                QStringLiteral("UPDATE payments SET id_subscription = ? WHERE id = ?"));
+            QSqlQuery link
+                = d->query(QStringLiteral("UPDATE payments SET id_subscription = ? WHERE id = ?"));
             link.addBindValue(r.objectId);
             link.addBindValue(r.paymentId);
             if (d->exec(link, &error))
@@ -910,8 +903,8 @@ PurchaseResult Database::upgrade(qint64 accountId, qint64 subscriptionId, const 
     // The days already used stay as they were; from now on the subscription runs `days`
     // more days under the new plan.
     const qint64 newTotal = sub->consomme + days;
-    QSqlQuery q = d->query(
-        QStringLiteral("UPDATE subscriptions SET formule = ?, total = ? WHERE id = ?"));
+    QSqlQuery q
+        = d->query(QStringLiteral("UPDATE subscriptions SET formule = ?, total = ? WHERE id = ?"));
     q.addBindValue(formule);
     q.addBindValue(newTotal);
     q.addBindValue(subscriptionId);
@@ -924,8 +917,8 @@ PurchaseResult Database::upgrade(qint64 accountId, qint64 subscriptionId, const 
         r.paymentId = d->insertPayment(accountId, montant, mode, QStringLiteral("changement"),
                                        r.reference, r.datePaiement, &error);
         if (r.paymentId > 0) {
-            QSqlQuery link = d->query(
-                QStringLiteral("UPDATE payments SET id_subscription = ? WHERE id = ?"));
+            QSqlQuery link
+                = d->query(QStringLiteral("UPDATE payments SET id_subscription = ? WHERE id = ?"));
             link.addBindValue(subscriptionId);
             link.addBindValue(r.paymentId);
             if (d->exec(link, &error))

@@ -129,18 +129,22 @@ QCoro::Task<QList<Movie>> MovieService::getRentedMoviesByUser(qint64 userId)
 
 QCoro::Task<Result<QList<Movie>>> MovieService::fetchRentedMovies(qint64 userId)
 {
-    const FormFields query = {{QStringLiteral("id"), QString::number(userId)}};
-    const auto answer
-        = co_await m_client.getJsonText(QStringLiteral("getRentedMoviesByUser"), query);
-    if (!answer.ok())
-        co_return answer.failure();
-    co_return readMovieArrayAnswer(answer.value());
+    FormFields query = {{QStringLiteral("id"), QString::number(userId)}};
+    co_return co_await fetchMovies(QStringLiteral("getRentedMoviesByUser"), std::move(query));
 }
 
 QCoro::Task<QList<Movie>> MovieService::fetchMoviesAsList(QString endpoint)
 {
-    const auto answer = co_await m_client.getJsonText(endpoint);
-    co_return answer.ok() ? readMovieArrayAnswer(answer.value()) : QList<Movie>();
+    const Result<QList<Movie>> movies = co_await fetchMovies(std::move(endpoint), {});
+    co_return movies.ok() ? movies.value() : QList<Movie>();
+}
+
+QCoro::Task<Result<QList<Movie>>> MovieService::fetchMovies(QString endpoint, FormFields query)
+{
+    const auto answer = co_await m_client.getJsonText(endpoint, query);
+    if (!answer.ok())
+        co_return answer.failure();
+    co_return readMovieArrayAnswer(answer.value());
 }
 
 QCoro::Task<qint64> MovieService::countLikes(qint64 movieId)

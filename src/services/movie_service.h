@@ -51,7 +51,10 @@ public:
     [[nodiscard]] ApiClient &client() { return m_client; }
 
 private:
+    // A list endpoint's films; empty on any failure.
     QCoro::Task<QList<Movie>> fetchMoviesAsList(QString endpoint);
+    // The same, with a request that got no answer as a failure.
+    QCoro::Task<Result<QList<Movie>>> fetchMovies(QString endpoint, FormFields query);
     QCoro::Task<qint64> countStatistics(QString endpoint, qint64 movieId);
 
     ApiClient &m_client;
