@@ -258,6 +258,8 @@ void TestAuthSession::submissionsSendTrimmedNames()
     QCOMPARE(request.field(QStringLiteral("email")), QStringLiteral("awa@x.sn"));
     QCOMPARE(request.field(QStringLiteral("contact")), QStringLiteral("+221 77"));
     QCOMPARE(request.field(QStringLiteral("password")), password);
+    // The answer comes back before the test ends: a request cut off unanswered stays suspended.
+    QTRY_VERIFY(!test.context().auth()->state().isLoading());
 }
 
 void TestAuthSession::performLogoutSaysSoAndGoesToLogin()
