@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice: once in the normal
-# build, once built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, once built with AddressSanitizer and UndefinedBehaviorSanitizer. Fails when a test
+# fails, when none ran, or when one was skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install.sh
@@ -9,8 +10,17 @@ source scripts/env.sh
 run_suite() {
   local dir="$1"
   shift
-  xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-    ctest --test-dir "$dir" --output-on-failure -j2 --timeout 600 "$@"
+  local log
+  log="$(mktemp)"
+  xvfb-run -a -s "-screen 0 1280x800x24" \
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 --timeout 600 "$@" 2>&1 |
+    tee "$log"
+  if grep -q "The following tests did not run" "$log"; then
+    rm -f "$log"
+    echo "test: a test was skipped (see above); the suite counts only when it runs whole"
+    exit 1
+  fi
+  rm -f "$log"
 }
 
 scripts/build.sh build
@@ -18,14 +28,16 @@ run_suite build
 
 BUILD_TYPE=Debug scripts/build.sh build-asan -DZELVANO_SANITIZE=ON -DZELVANO_BUILD_BENCH=OFF
 supp="$PWD/tests/sanitizers"
-# new_delete_type_mismatch is off: Qt WebEngine's Chromium frees through its own allocator shim
-# with sized deletes that ASan misreads (seen inside libQt6WebEngineCore only).
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0:new_delete_type_mismatch=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+run_suite build-asan -LE gui
 # The programs that draw with OpenGL under Xvfb (tests/gui) end with two 56-byte blocks from a
 # graphics module unloaded before the leak check, so with no name to suppress them by: those run
-# with every check but the one for leaks. The offscreen programs keep it.
-run_suite build-asan -LE gui
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_suite build-asan -L gui
+# with every check but the one for leaks.
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_suite build-asan -L gui -LE webengine
+# Qt WebEngine's Chromium frees through its own allocator shim with sized deletes that ASan
+# misreads (seen inside libQt6WebEngineCore only): the programs that load it run without that
+# one check as well.
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0:new_delete_type_mismatch=0" run_suite build-asan -L webengine
 echo "test: all tests passed, with and without sanitizers"

@@ -38,6 +38,8 @@ QString AppContextOptions::defaultDocumentsDir()
 
 AppContext::~AppContext()
 {
+    // What waits on a request hears of its end while everything it may touch still stands.
+    m_api.abortRequests();
     s_instance = nullptr;
 }
 

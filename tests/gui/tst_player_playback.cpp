@@ -328,15 +328,12 @@ void TestPlayerPlayback::playsTheLocalServiceCatalogue()
 #ifndef ZELVANO_HAVE_LOCAL_SERVICE
     QSKIP("built without the local service");
 #else
-    // The stream addresses are fixed when the application is built: the local service must
-    // answer on its own port for them.
     QTemporaryDir data;
     zelvano::LocalServiceOptions options;
     options.dataDir = data.path();
     options.prepareMedia = false;
     zelvano::LocalService service(options);
-    if (service.start(8765) == 0)
-        QSKIP("the local service's port is taken on this machine");
+    QVERIFY2(service.start(), qPrintable(service.errorString()));
     QVERIFY(service.prepareMediaAndWait());
     m_window.reset();
     m_context.reset();

@@ -104,8 +104,8 @@ void TestSecureWebView::showsProgressWhileThePageLoads()
 
 void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt()
 {
-    const quint16 port = TestSupport::unreachableApiBaseUrl().port();
-    const QUrl address(QStringLiteral("http://127.0.0.1:%1/cgu").arg(port));
+    TestSupport::RefusingPort port;
+    const QUrl address(QStringLiteral("http://127.0.0.1:%1/cgu").arg(port.port()));
     ViewWindow window(address);
 
     QTRY_VERIFY_WITH_TIMEOUT(window.view()->property("failed").toBool(), 15000);
@@ -116,7 +116,7 @@ void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt()
     QCOMPARE(retry->property("text").toString(), QStringLiteral("Réessayer"));
 
     // The service is back: "Réessayer" loads the page.
-    RecordingServer server(port);
+    RecordingServer server(port.listen());
     server.answer(QStringLiteral("cgu"), termsPage);
     TestSupport::click(retry);
     QTRY_VERIFY_WITH_TIMEOUT(!window.item(QStringLiteral("webError")), 15000);

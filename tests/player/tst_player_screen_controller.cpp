@@ -222,23 +222,22 @@ private Q_SLOTS:
 void TestPlayerScreenController::decidesWhatToOpen_data()
 {
     QTest::addColumn<QVariant>("routeData");
-    QTest::addColumn<QString>("opened"); // empty: the route cannot be built
+    // Empty: the route cannot be built; a stream's address is below the stream base.
+    QTest::addColumn<QString>("opened");
     QTest::addColumn<bool>("local");
 
-    const QString base = ApiConstants::streamBaseUrl();
     const auto stream = [](const QString &name) { return QVariant::fromValue(film(name)); };
     QTest::newRow("a stream name")
-        << stream(QStringLiteral("film.m3u8")) << base + QStringLiteral("film/film.m3u8") << false;
+        << stream(QStringLiteral("film.m3u8")) << QStringLiteral("film/film.m3u8") << false;
     // A name from the service is a stream name, whatever it looks like.
     QTest::newRow("a service name like an absolute path")
-        << stream(QStringLiteral("/etc/passwd")) << base + QStringLiteral("/etc/passwd//etc/passwd")
+        << stream(QStringLiteral("/etc/passwd")) << QStringLiteral("/etc/passwd//etc/passwd")
         << false;
     QTest::newRow("a service name like a drive path")
         << stream(QStringLiteral("C:\\films\\x.mp4"))
-        << base + QStringLiteral("C:\\films\\x.mp4/C:\\films\\x.mp4") << false;
+        << QStringLiteral("C:\\films\\x.mp4/C:\\films\\x.mp4") << false;
     QTest::newRow("a service name with a colon and a backslash inside")
-        << stream(QStringLiteral("film:\\x")) << base + QStringLiteral("film:\\x/film:\\x")
-        << false;
+        << stream(QStringLiteral("film:\\x")) << QStringLiteral("film:\\x/film:\\x") << false;
     QTest::newRow("an offline copy") << QVariant::fromValue(
         PlaybackSource::offlineCopy(film(), QStringLiteral("/data/rentals/7/playlist.m3u8")))
                                      << QStringLiteral("/data/rentals/7/playlist.m3u8") << true;
@@ -266,6 +265,8 @@ void TestPlayerScreenController::decidesWhatToOpen()
     if (opened.isEmpty())
         return;
     TestContext context;
+    if (!local)
+        opened.prepend(ApiConstants::streamBaseUrl());
     Screen screen(context, {HlsQuality(QStringLiteral("https://x/720.m3u8"), 720, 0)});
     PlayerScreenController &controller = screen.open(routeData);
     QCOMPARE(screen.player->openings.size(), 1u);

@@ -24,7 +24,7 @@ void TestScreenWakeLock::init()
 {
     m_service = std::make_unique<FakeScreenSaver>();
     if (!m_service->registerOnSessionBus())
-        QSKIP("no session bus here (the test command runs the suite under dbus-run-session)");
+        QSKIP("no session bus here (ctest runs each program under dbus-run-session)");
 }
 
 void TestScreenWakeLock::holdsTheDisplayWhileActive()

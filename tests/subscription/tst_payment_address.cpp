@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 Movie film(qint64 id, double prix)
@@ -163,8 +165,10 @@ void TestPaymentAddress::leavingThePageRefetchesWhatAPaymentChanges()
         QVERIFY(page.url().toString().contains(u"id_compte=7"_qs));
         QCOMPARE(fetches(), 3);
     }
-    // Each watched list asks again, once.
+    // Each watched list asks again, once, and takes its answer before the test ends.
     QTRY_COMPARE(fetches(), 6);
+    QTRY_VERIFY(std::none_of(lists.cbegin(), lists.cend(),
+                             [](const AsyncProvider *list) { return list->fetching(); }));
 }
 
 QTEST_GUILESS_MAIN(TestPaymentAddress)

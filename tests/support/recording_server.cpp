@@ -3,6 +3,13 @@
 #include <QHttpServerRequest>
 #include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <utility>
+
 namespace TestSupport {
 
 namespace {
@@ -39,6 +46,14 @@ QByteArray RecordingServer::Request::header(const QByteArray &name) const
 QString RecordingServer::Request::field(const QString &name) const
 {
     return QUrlQuery(QString::fromUtf8(body)).queryItemValue(name, QUrl::FullyDecoded);
+}
+
+RecordingServer::RecordingServer(QTcpServer *listening)
+{
+    listening->setParent(this);
+    bind(listening);
+    m_base
+        = QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(listening->serverPort()).arg(apiPath));
 }
 
 RecordingServer::RecordingServer(quint16 port, const QSslConfiguration &tls)
@@ -120,14 +135,43 @@ void RecordingServer::send(QHttpServerResponder &responder, const Answer &answer
                     static_cast<QHttpServerResponder::StatusCode>(answer.status));
 }
 
+RefusingPort::RefusingPort()
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        qFatal("no loopback port could be reserved");
+    m_port = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+QUrl RefusingPort::apiBaseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(apiPath));
+}
+
+QTcpServer *RefusingPort::listen()
+{
+    auto *server = new QTcpServer;
+    if (m_socket < 0 || ::listen(m_socket, SOMAXCONN) != 0
+        || !server->setSocketDescriptor(std::exchange(m_socket, -1)))
+        qFatal("the reserved port could not take connections");
+    return server;
+}
+
 QUrl unreachableApiBaseUrl()
 {
-    // A port that was free a moment ago and where nothing listens now.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(apiPath));
+    static const RefusingPort port;
+    return port.apiBaseUrl();
 }
 
 } // namespace TestSupport

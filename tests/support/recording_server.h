@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSslConfiguration>
 #include <QString>
+#include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -38,6 +39,8 @@ public:
 
     // Listens on the port given, or on a free one; over TLS when a local certificate is given.
     explicit RecordingServer(quint16 port = 0, const QSslConfiguration &tls = {});
+    // Answers on a server that already listens (see RefusingPort::listen), and takes it over.
+    explicit RecordingServer(QTcpServer *listening);
 
     // http(s)://127.0.0.1:<port>/api/php/Api.php/
     [[nodiscard]] QUrl apiBaseUrl() const { return m_base; }
@@ -80,7 +83,30 @@ private:
     QList<Request> m_requests;
 };
 
-// An API address where nothing listens: every request fails in transport.
+// A loopback port bound for as long as the object lives but not listened on: connections are
+// refused at once, and no other program (another test, a service on the machine) can take the
+// port meanwhile. listen() opens it to connections, for a service that comes back.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+
+    [[nodiscard]] quint16 port() const { return m_port; }
+    // http://127.0.0.1:<port>/api/php/Api.php/
+    [[nodiscard]] QUrl apiBaseUrl() const;
+    // The port now accepts connections, through the server returned (the caller's to delete).
+    [[nodiscard]] QTcpServer *listen();
+
+private:
+    int m_socket = -1;
+    quint16 m_port = 0;
+};
+
+// An API address where nothing listens, for the life of the process: every request fails in
+// transport at once.
 [[nodiscard]] QUrl unreachableApiBaseUrl();
 
 } // namespace TestSupport

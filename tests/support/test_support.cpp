@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include "api_constants.h"
 #include "network_image_provider.h"
+#include "recording_server.h"
 #include "router.h"
 
 #include <QQuickStyle>
@@ -13,8 +15,18 @@ namespace TestSupport {
 
 namespace {
 
-AppContext::Options withTemporaryFiles(AppContext::Options options, const QTemporaryDir &dir)
+// Files in the temporary folder, and the service's addresses at the test's own server, or at a
+// port that refuses at once when the test names none: never the service of the machine.
+AppContext::Options isolated(AppContext::Options options, const QTemporaryDir &dir)
 {
+    ApiConstants::serveFrom({});
+    if (options.apiBaseUrl == ApiClient::defaultBaseUrl())
+        options.apiBaseUrl = unreachableApiBaseUrl();
+    ApiConstants::serveFrom(
+        options.apiBaseUrl.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+            .toString());
+    if (options.documentsDir == AppContextOptions::defaultDocumentsDir())
+        options.documentsDir = dir.filePath(QStringLiteral("documents"));
     if (options.preferencesFile == PreferenceStore::defaultFilePath())
         options.preferencesFile = dir.filePath(QStringLiteral("preferences.json"));
     if (options.dataDir == RentalDownloadService::defaultDataDir())
@@ -36,8 +48,14 @@ bool isShown(QQuickItem *item)
 } // namespace
 
 TestContext::TestContext(AppContext::Options options)
-    : m_context(std::make_unique<AppContext>(withTemporaryFiles(std::move(options), m_dir)))
+    : m_context(std::make_unique<AppContext>(isolated(std::move(options), m_dir)))
 { }
+
+TestContext::~TestContext()
+{
+    m_context.reset();
+    ApiConstants::serveFrom({});
+}
 
 RootWindow::~RootWindow()
 {

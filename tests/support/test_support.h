@@ -14,12 +14,17 @@
 
 namespace TestSupport {
 
-// An application context whose preference file and data folder live in a temporary folder, so
-// that tests never touch the user's own files.
+// An application context whose preference file, data, picture and documents folders live in a
+// temporary folder, so that tests never touch the user's own files, and whose every address
+// (service, media stores, payment and terms pages) is the test's own server's, or a port that
+// refuses at once when the options name none.
 class TestContext
 {
 public:
     explicit TestContext(AppContext::Options options = {});
+    ~TestContext();
+    TestContext(const TestContext &) = delete;
+    TestContext &operator=(const TestContext &) = delete;
 
     [[nodiscard]] AppContext &context() { return *m_context; }
     [[nodiscard]] QString path(const QString &name) const { return m_dir.filePath(name); }

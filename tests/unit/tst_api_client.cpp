@@ -2,6 +2,7 @@
 #include "api_constants.h"
 #include "preference_store.h"
 #include "prefs_service.h"
+#include "recording_server.h"
 
 #include <QCoroTask>
 #include <QHttpServer>
@@ -13,6 +14,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -27,17 +31,18 @@ struct RecordingServer
 
     RecordingServer()
     {
-        server.route(QStringLiteral("/api/<arg>"), [this](const QString &endpoint,
-                                                          const QHttpServerRequest &request) {
-            authorizations.append(request.value("Authorization"));
-            lastBody = request.body();
-            lastQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
-            if (endpoint == QStringLiteral("broken"))
-                return QHttpServerResponse(
-                    "text/html", "<html><body><h1>500 Internal Server Error</h1></body></html>",
-                    QHttpServerResponse::StatusCode::InternalServerError);
-            return QHttpServerResponse("text/html", "Warning: x\n{\"message\": 12}");
-        });
+        server.route(QStringLiteral("/api/<arg>"),
+                     [this](const QString &endpoint, const QHttpServerRequest &request) {
+                         authorizations.append(request.value("Authorization"));
+                         lastBody = request.body();
+                         lastQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
+                         if (endpoint == QStringLiteral("broken"))
+                             return QHttpServerResponse(
+                                 "text/html",
+                                 "<html><body><h1>500 Internal Server Error</h1></body></html>",
+                                 QHttpServerResponse::StatusCode::InternalServerError);
+                         return QHttpServerResponse("text/html", "Warning: x\n{\"message\": 12}");
+                     });
         port = server.listen(QHostAddress::LocalHost, 0);
     }
 
@@ -60,17 +65,20 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("expected");
         QTest::newRow("warning line then object")
             << "<b>Warning</b>: Undefined index on line 3\n{\"message\": 12}"
-            << QJsonValue(QJsonObject{{QStringLiteral("message"), 12}});
+            << QJsonValue(QJsonObject {{QStringLiteral("message"), 12}});
         QTest::newRow("array then trailing words")
-            << "[1, 2] and then some words" << QJsonValue(QJsonArray{1, 2});
+            << "[1, 2] and then some words" << QJsonValue(QJsonArray {1, 2});
         QTest::newRow("two objects") << "{\"a\": 1}{\"b\": 2}" << QJsonValue(QJsonValue::Null);
         QTest::newRow("empty") << "" << QJsonValue(QJsonValue::Null);
         QTest::newRow("plain text") << "Service indisponible" << QJsonValue(QJsonValue::Null);
         QTest::newRow("array opened before an object")
-            << "x [{\"a\": 1}] y" << QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("a"), 1}}});
-        QTest::newRow("opening brace without closing") << "{\"a\": 1" << QJsonValue(QJsonValue::Null);
-        QTest::newRow("accents survive") << "{\"t\": \"Série\"}"
-                                         << QJsonValue(QJsonObject{{QStringLiteral("t"), QStringLiteral("Série")}});
+            << "x [{\"a\": 1}] y"
+            << QJsonValue(QJsonArray {QJsonObject {{QStringLiteral("a"), 1}}});
+        QTest::newRow("opening brace without closing")
+            << "{\"a\": 1" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("accents survive")
+            << "{\"t\": \"Série\"}"
+            << QJsonValue(QJsonObject {{QStringLiteral("t"), QStringLiteral("Série")}});
     }
 
     void extractsJson()
@@ -88,7 +96,8 @@ private Q_SLOTS:
         QTest::newRow("playlist") << "film.m3u8" << base + "film/film.m3u8";
         QTest::newRow("exactly the ending") << ".m3u8" << base + "/.m3u8";
         QTest::newRow("mp4 repeats the name") << "clip.mp4" << base + "clip.mp4/clip.mp4";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void buildsStreamAddresses()
@@ -100,12 +109,12 @@ private Q_SLOTS:
 
     void encodesFormsReservedCharactersIntact()
     {
-        const QByteArray body = ApiClient::encodeForm(
-            {{QStringLiteral("username"), QStringLiteral("Awa Diop")},
-             {QStringLiteral("password"), QStringLiteral("a&b=c+d é")}});
+        const QByteArray body
+            = ApiClient::encodeForm({{QStringLiteral("username"), QStringLiteral("Awa Diop")},
+                                     {QStringLiteral("password"), QStringLiteral("a&b=c+d é")}});
         QCOMPARE(body, QByteArray("username=Awa%20Diop&password=a%26b%3Dc%2Bd%20%C3%A9"));
-        QCOMPARE(QUrlQuery(QString::fromLatin1(body)).queryItemValue(QStringLiteral("password"),
-                                                                     QUrl::FullyDecoded),
+        QCOMPARE(QUrlQuery(QString::fromLatin1(body))
+                     .queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded),
                  QStringLiteral("a&b=c+d é"));
     }
 
@@ -121,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(prefs.saveSession(QStringLiteral("42"), 42)).ok());
         const auto answer = QCoro::waitFor(client.postForm(
             QStringLiteral("newLike"), {{QStringLiteral("id_movie"), QStringLiteral("7")}}));
-        QCOMPARE(answer.value(), QJsonValue(QJsonObject{{QStringLiteral("message"), 12}}));
+        QCOMPARE(answer.value(), QJsonValue(QJsonObject {{QStringLiteral("message"), 12}}));
         QCOMPARE(server.lastBody, QByteArray("id_movie=7"));
         QVERIFY(QCoro::waitFor(prefs.clearSession()).ok());
         QVERIFY(QCoro::waitFor(client.get(QStringLiteral("getAccountData"),
@@ -129,7 +138,7 @@ private Q_SLOTS:
                     .ok());
         QCOMPARE(server.lastQuery, QByteArray("id=42"));
         QCOMPARE(server.authorizations,
-                 (QList<QByteArray>{QByteArray(), QByteArray("Bearer 42"), QByteArray()}));
+                 (QList<QByteArray> {QByteArray(), QByteArray("Bearer 42"), QByteArray()}));
     }
 
     void anErrorPageReachesTheServiceAsNull()
@@ -154,7 +163,8 @@ private Q_SLOTS:
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
         connect(&silent, &QTcpServer::newConnection, this,
                 [&] { held.append(silent.nextPendingConnection()); });
-        ApiClient client(prefs, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+        ApiClient client(prefs,
+                         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
         client.setTimeout(std::chrono::milliseconds(300));
         const auto answer = QCoro::waitFor(client.get(QStringLiteral("getAllMovies")));
         QVERIFY(!answer.ok());
@@ -167,16 +177,46 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
         PrefsService prefs(store);
-        quint16 closedPort = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            closedPort = probe.serverPort();
-        }
-        ApiClient client(prefs, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
-        const auto answer = QCoro::waitFor(client.deleteResource(QStringLiteral("deleteAccount/3")));
+        ApiClient client(prefs, TestSupport::unreachableApiBaseUrl());
+        const auto answer
+            = QCoro::waitFor(client.deleteResource(QStringLiteral("deleteAccount/3")));
         QVERIFY(!answer.ok());
         QVERIFY(answer.failure().textForm().startsWith(QStringLiteral("Exception: ")));
+    }
+
+    void aDestroyedClientEndsItsRequestsAsFailures()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
+        PrefsService prefs(store);
+        QTcpServer silent; // accepts and never answers
+        QList<QTcpSocket *> held;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        connect(&silent, &QTcpServer::newConnection, this,
+                [&] { held.append(silent.nextPendingConnection()); });
+        auto client = std::make_unique<ApiClient>(
+            prefs, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+
+        std::optional<Result<QJsonValue>> answer;
+        std::optional<Result<QByteArray>> text;
+        const auto waiting
+            = [](QCoro::Task<Result<QJsonValue>> json, QCoro::Task<Result<QByteArray>> body,
+                 std::optional<Result<QJsonValue>> &jsonOut,
+                 std::optional<Result<QByteArray>> &bodyOut) -> QCoro::Task<> {
+            jsonOut.emplace(co_await std::move(json));
+            bodyOut.emplace(co_await std::move(body));
+        };
+        QCoro::Task<> task
+            = waiting(client->get(QStringLiteral("getAllMovies")),
+                      client->getJsonText(QStringLiteral("getFreeMovies")), answer, text);
+        QTRY_COMPARE(held.size(), 2);
+        QVERIFY(!answer && !text);
+
+        client.reset();
+        QVERIFY(answer && text);
+        QVERIFY(!answer->ok());
+        QVERIFY(!text->ok());
+        QVERIFY(!answer->failure().message.isEmpty());
     }
 };
 

@@ -2,34 +2,52 @@
 
 #include "settings.h"
 
+#include <QUrl>
+
+namespace {
+
+QString s_servedFrom;
+
+QString servedOrigin(const char *built)
+{
+    return s_servedFrom.isEmpty() ? QLatin1String(built) : s_servedFrom;
+}
+
+} // namespace
+
+void ApiConstants::serveFrom(const QString &origin)
+{
+    s_servedFrom = origin;
+}
+
 QString ApiConstants::apiBaseUrl()
 {
-    return QLatin1String(Settings::apiOrigin) + QStringLiteral("/api/php/Api.php/");
+    return servedOrigin(Settings::apiOrigin) + QStringLiteral("/api/php/Api.php/");
 }
 
 QString ApiConstants::streamBaseUrl()
 {
-    return QLatin1String(Settings::mediaOutputOrigin) + QStringLiteral("/movies/");
+    return servedOrigin(Settings::mediaOutputOrigin) + QStringLiteral("/movies/");
 }
 
 QString ApiConstants::imageBaseUrl()
 {
-    return QLatin1String(Settings::mediaSourceOrigin) + QStringLiteral("/images/");
+    return servedOrigin(Settings::mediaSourceOrigin) + QStringLiteral("/images/");
 }
 
 QString ApiConstants::trailerBaseUrl()
 {
-    return QLatin1String(Settings::mediaSourceOrigin) + QStringLiteral("/annonces/");
+    return servedOrigin(Settings::mediaSourceOrigin) + QStringLiteral("/annonces/");
 }
 
 QString ApiConstants::eventImageBaseUrl()
 {
-    return QLatin1String(Settings::mediaSourceOrigin) + QStringLiteral("/events/images/");
+    return servedOrigin(Settings::mediaSourceOrigin) + QStringLiteral("/events/images/");
 }
 
 QString ApiConstants::eventTrailerBaseUrl()
 {
-    return QLatin1String(Settings::mediaSourceOrigin) + QStringLiteral("/events/annonces/");
+    return servedOrigin(Settings::mediaSourceOrigin) + QStringLiteral("/events/annonces/");
 }
 
 QString ApiConstants::logoUrl()
@@ -39,12 +57,14 @@ QString ApiConstants::logoUrl()
 
 QString ApiConstants::paymentPageUrl()
 {
-    return QLatin1String(Settings::paymentOrigin) + QStringLiteral("/src/index.php");
+    return servedOrigin(Settings::paymentOrigin) + QStringLiteral("/src/index.php");
 }
 
 QString ApiConstants::termsPageUrl()
 {
-    return QLatin1String(Settings::termsPageUrl);
+    if (s_servedFrom.isEmpty())
+        return QLatin1String(Settings::termsPageUrl);
+    return s_servedFrom + QUrl(QLatin1String(Settings::termsPageUrl)).path();
 }
 
 QString ApiConstants::getMovieStreamUrl(const QString &filename)

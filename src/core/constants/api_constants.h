@@ -34,6 +34,11 @@ public:
     [[nodiscard]] static QString paymentPageUrl();
     [[nodiscard]] static QString termsPageUrl();
 
+    // Serves every address above from one origin ("http://127.0.0.1:41234"), as the local service
+    // does, instead of the origins fixed when the application was built; an empty origin goes
+    // back to those. Tests use it to reach a service of their own on a port of their own.
+    static void serveFrom(const QString &origin);
+
     // streamBaseUrl + folder + "/" + filename, the folder being the name without ".m3u8".
     Q_INVOKABLE [[nodiscard]] static QString getMovieStreamUrl(const QString &filename);
     Q_INVOKABLE [[nodiscard]] static QString posterUrl(const QString &image);

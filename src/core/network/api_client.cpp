@@ -27,12 +27,31 @@ bool isTransportFailure(const QNetworkReply &reply)
     return !answered || connectionFailed;
 }
 
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 } // namespace
 
 ApiClient::ApiClient(PrefsService &prefs, QUrl baseUrl)
     : m_prefs(prefs)
     , m_baseUrl(std::move(baseUrl))
 { }
+
+ApiClient::~ApiClient()
+{
+    abortRequests();
+}
+
+void ApiClient::abortRequests()
+{
+    // A reply is deleted later by its coroutine (see sendForBody), so none of these goes away
+    // while another is aborted.
+    const auto replies = m_client.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
 
 QUrl ApiClient::defaultBaseUrl()
 {
@@ -144,7 +163,9 @@ QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url
     if (token.value())
         request.setRawHeader("Authorization", "Bearer " + token.value()->toUtf8());
 
-    std::unique_ptr<QNetworkReply> reply(
+    // Deleted later, not at once: an aborted reply still works on itself after its finished
+    // signal has resumed this coroutine.
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
         verb == "GET" ? m_client.get(request) : m_client.sendCustomRequest(request, verb, body));
     co_await reply.get();
     if (isTransportFailure(*reply))

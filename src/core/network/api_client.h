@@ -25,6 +25,10 @@ class ApiClient
 {
 public:
     explicit ApiClient(PrefsService &prefs, QUrl baseUrl = defaultBaseUrl());
+    // Ends the requests still in flight (see abortRequests).
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
 
     [[nodiscard]] static QUrl defaultBaseUrl();
 
@@ -47,6 +51,10 @@ public:
     [[nodiscard]] static QByteArray encodeForm(const FormFields &fields);
 
     [[nodiscard]] QNetworkAccessManager &sharedClient() { return m_client; }
+
+    // Every request still in flight ends now as a failure, so that the coroutines waiting on it
+    // finish and free what they hold instead of waiting for an answer that will never come.
+    void abortRequests();
 
     // Connect and receive time-out (30 s); tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
