@@ -52,6 +52,26 @@ struct RecordingServer
     }
 };
 
+// A server on a free loopback port that accepts connections and never answers.
+struct SilentServer
+{
+    QTcpServer server;
+    QList<QTcpSocket *> held;
+
+    SilentServer()
+    {
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            qFatal("the silent server could not listen");
+        QObject::connect(&server, &QTcpServer::newConnection,
+                         [this] { held.append(server.nextPendingConnection()); });
+    }
+
+    [[nodiscard]] QUrl base() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    }
+};
+
 } // namespace
 
 class TestApiClient : public QObject
@@ -158,18 +178,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
         PrefsService prefs(store);
-        QTcpServer silent; // accepts and never answers
-        QList<QTcpSocket *> held;
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        connect(&silent, &QTcpServer::newConnection, this,
-                [&] { held.append(silent.nextPendingConnection()); });
-        ApiClient client(prefs,
-                         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+        SilentServer silent;
+        ApiClient client(prefs, silent.base());
         client.setTimeout(std::chrono::milliseconds(300));
         const auto answer = QCoro::waitFor(client.get(QStringLiteral("getAllMovies")));
         QVERIFY(!answer.ok());
         QVERIFY(!answer.failure().message.isEmpty());
-        QCOMPARE(held.size(), 1);
+        QCOMPARE(silent.held.size(), 1);
     }
 
     void aRefusedConnectionIsAFailure()
@@ -189,13 +204,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
         PrefsService prefs(store);
-        QTcpServer silent; // accepts and never answers
-        QList<QTcpSocket *> held;
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        connect(&silent, &QTcpServer::newConnection, this,
-                [&] { held.append(silent.nextPendingConnection()); });
-        auto client = std::make_unique<ApiClient>(
-            prefs, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+        SilentServer silent;
+        auto client = std::make_unique<ApiClient>(prefs, silent.base());
 
         std::optional<Result<QJsonValue>> answer;
         std::optional<Result<QByteArray>> text;
@@ -209,7 +219,7 @@ private Q_SLOTS:
         QCoro::Task<> task
             = waiting(client->get(QStringLiteral("getAllMovies")),
                       client->getJsonText(QStringLiteral("getFreeMovies")), answer, text);
-        QTRY_COMPARE(held.size(), 2);
+        QTRY_COMPARE(silent.held.size(), 2);
         QVERIFY(!answer && !text);
 
         client.reset();
