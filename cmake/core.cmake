@@ -15,6 +15,14 @@ foreach(qml_file IN LISTS ZELVANO_QML_FILES)
 endforeach()
 
 qt_add_library(zelvano_core STATIC)
+# Compiled QML that is the same byte for byte from one clone to the next (see the script).
+get_target_property(ZELVANO_QMLCACHEGEN Qt6::qmlcachegen IMPORTED_LOCATION)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/qmlcachegen-cached.sh.in
+               ${CMAKE_BINARY_DIR}/qmlcachegen-cached.sh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+set_target_properties(zelvano_core PROPERTIES
+                      QT_QMLCACHEGEN_EXECUTABLE ${CMAKE_BINARY_DIR}/qmlcachegen-cached.sh)
 qt_add_qml_module(zelvano_core
   URI Zelvano
   VERSION 1.0

@@ -1,10 +1,8 @@
 #include "display_items.h"
 
-#include <QHash>
+#include "catalogue_rules.h"
 
-#include <algorithm>
-#include <tuple>
-#include <vector>
+#include <QHash>
 
 QList<DisplayItem> buildDisplayItems(const QList<Movie> &movies)
 {
@@ -25,16 +23,7 @@ QList<DisplayItem> buildDisplayItems(const QList<Movie> &movies)
     }
 
     for (const QList<Movie> &group : std::as_const(groups)) {
-        // The numbers are read once per episode rather than at every comparison.
-        std::vector<std::tuple<qint64, qint64, qsizetype>> order;
-        order.reserve(static_cast<size_t>(group.size()));
-        for (qsizetype i = 0; i < group.size(); ++i)
-            order.emplace_back(group[i].seasonNumber(), group[i].episodeNumber(), i);
-        std::sort(order.begin(), order.end());
-        QList<Movie> episodes;
-        episodes.reserve(group.size());
-        for (const auto &[season, episode, index] : order)
-            episodes.append(group[index]);
+        const QList<Movie> episodes = CatalogueRules::inEpisodeOrder(group);
         items.append({episodes.constLast(), true, episodes});
     }
     return items;
