@@ -14,8 +14,4 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "$@"
-# qmlcachegen writes the compiled QML in an order that follows its hash tables and addresses: with
-# a fixed hash seed and no address randomisation its output is the same from one build to the
-# next, and so found in the cache.
-export QT_HASH_SEED=0
-setarch "$(uname -m)" -R cmake --build "$build_dir" -j"$(nproc)"
+cmake --build "$build_dir" -j"$(nproc)"

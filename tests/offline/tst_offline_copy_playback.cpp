@@ -7,13 +7,10 @@
 #include <QTest>
 
 #include <mpv/client.h>
+#include <zelvano/local_service.h>
 
 #include <clocale>
 #include <memory>
-
-#ifdef ZELVANO_HAVE_LOCAL_SERVICE
-#include <zelvano/local_service.h>
-#endif
 
 namespace {
 
@@ -81,9 +78,6 @@ private Q_SLOTS:
 
 void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
 {
-#ifndef ZELVANO_HAVE_LOCAL_SERVICE
-    QSKIP("built without the local service");
-#else
     QTemporaryDir serviceData;
     zelvano::LocalServiceOptions options;
     options.dataDir = serviceData.path();
@@ -96,10 +90,6 @@ void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
     const QList<Movie> rentals = TestSupport::awaitTask(app.movieService().getRentalMovies());
     QVERIFY(!rentals.isEmpty());
     const Movie film = rentals.constFirst();
-    const QString origin = service->origin().toString();
-    app.rentals().setStreamAddress([origin](const QString &filename) {
-        return origin + "/movies/" + filename.chopped(5) + "/" + filename;
-    });
 
     // The stream is made by ffmpeg on its first request: allow for it.
     RentalDownload *job = app.downloads()->start(film);
@@ -116,7 +106,6 @@ void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
     QVERIFY2(playback.duration >= 11.5, qPrintable(QString::number(playback.duration)));
     QVERIFY2(playback.lastPosition >= playback.duration - 0.5,
              qPrintable(QString::number(playback.lastPosition)));
-#endif
 }
 
 QTEST_MAIN(TestOfflineCopyPlayback)

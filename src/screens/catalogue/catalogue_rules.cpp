@@ -13,44 +13,45 @@ namespace CatalogueRules {
 
 namespace {
 
-bool contains(const QString &text, const QString &query)
+// The query, lower-cased once for a whole list rather than once per record.
+class Search
 {
-    return text.toLower().contains(query.toLower());
-}
+public:
+    explicit Search(const QString &query)
+        : m_query(query.toLower())
+    { }
 
-// Sorts by season then episode number, reading each record's numbers once rather than at every
-// comparison; the position breaks ties so that equal numbers keep their order.
-QList<Movie> sortedBy(const QList<Movie> &movies, bool bySeason)
-{
-    std::vector<std::tuple<qint64, qint64, qsizetype>> order;
-    order.reserve(static_cast<size_t>(movies.size()));
-    for (qsizetype i = 0; i < movies.size(); ++i)
-        order.emplace_back(bySeason ? movies[i].seasonNumber() : 0, movies[i].episodeNumber(), i);
-    std::sort(order.begin(), order.end());
-    QList<Movie> sorted;
-    sorted.reserve(movies.size());
-    for (const auto &[season, episode, index] : order)
-        sorted.append(movies[index]);
-    return sorted;
-}
+    [[nodiscard]] bool inTitle(const Movie &movie) const
+    {
+        return m_query.isEmpty() || movie.title().toLower().contains(m_query);
+    }
+    [[nodiscard]] bool inTitleOrCategory(const Movie &movie) const
+    {
+        return inTitle(movie) || movie.categorie().toLower().contains(m_query);
+    }
+
+private:
+    QString m_query;
+};
 
 } // namespace
 
 bool matchesTitleOrCategory(const Movie &movie, const QString &query)
 {
-    return query.isEmpty() || contains(movie.title(), query) || contains(movie.categorie(), query);
+    return Search(query).inTitleOrCategory(movie);
 }
 
 bool matchesTitle(const Movie &movie, const QString &query)
 {
-    return query.isEmpty() || contains(movie.title(), query);
+    return Search(query).inTitle(movie);
 }
 
 QList<Movie> films(const QList<Movie> &movies, const QString &query)
 {
+    const Search search(query);
     QList<Movie> kept;
     for (const Movie &movie : movies) {
-        if (movie.isFilm() && matchesTitleOrCategory(movie, query))
+        if (movie.isFilm() && search.inTitleOrCategory(movie))
             kept.append(movie);
     }
     return kept;
@@ -58,7 +59,18 @@ QList<Movie> films(const QList<Movie> &movies, const QString &query)
 
 QList<Movie> inEpisodeOrder(const QList<Movie> &episodes)
 {
-    return sortedBy(episodes, true);
+    // The numbers are read once per episode rather than at every comparison; the position
+    // breaks ties, so that equal numbers keep their order.
+    std::vector<std::tuple<qint64, qint64, qsizetype>> order;
+    order.reserve(static_cast<size_t>(episodes.size()));
+    for (qsizetype i = 0; i < episodes.size(); ++i)
+        order.emplace_back(episodes[i].seasonNumber(), episodes[i].episodeNumber(), i);
+    std::sort(order.begin(), order.end());
+    QList<Movie> sorted;
+    sorted.reserve(episodes.size());
+    for (const auto &[season, episode, index] : order)
+        sorted.append(episodes[index]);
+    return sorted;
 }
 
 QList<Movie> getRepresentatives(const QList<Movie> &movies)
@@ -82,10 +94,11 @@ QList<Movie> getRepresentatives(const QList<Movie> &movies)
 
 QList<SeriesEntry> seriesEntries(const QList<Movie> &movies, const QString &query)
 {
+    const Search search(query);
     QList<Movie> matching;
     QHash<QString, QList<Movie>> episodesOfTitle;
     for (const Movie &movie : movies) {
-        if (movie.isSerie() && matchesTitleOrCategory(movie, query)) {
+        if (movie.isSerie() && search.inTitleOrCategory(movie)) {
             matching.append(movie);
             episodesOfTitle[movie.title()].append(movie);
         }
@@ -132,9 +145,10 @@ QList<Movie> filterRentals(const QList<Movie> &rented, const QString &query,
 {
     const bool everyType = typeFilter == rentalTypeFilters().constFirst();
     const QString type = typeFilter.toLower();
+    const Search search(query);
     QList<Movie> kept;
     for (const Movie &movie : rented) {
-        if (matchesTitle(movie, query) && (everyType || movie.type().toLower() == type))
+        if (search.inTitle(movie) && (everyType || movie.type().toLower() == type))
             kept.append(movie);
     }
     return kept;
@@ -148,9 +162,10 @@ QString rentalsEmptyText(const QList<Movie> &rented)
 
 QList<Movie> freeMovies(const QList<Movie> &movies, const QString &query)
 {
+    const Search search(query);
     QList<Movie> kept;
     for (const Movie &movie : movies) {
-        if (matchesTitle(movie, query))
+        if (search.inTitle(movie))
             kept.append(movie);
     }
     return kept;
@@ -161,8 +176,9 @@ QMap<qint64, QList<Movie>> buildSeasons(const QList<Movie> &episodes)
     QMap<qint64, QList<Movie>> seasons;
     for (const Movie &episode : episodes)
         seasons[episode.seasonNumber()].append(episode);
+    // Within one season the episode order is the order by episode number.
     for (QList<Movie> &season : seasons)
-        season = sortedBy(season, false);
+        season = inEpisodeOrder(season);
     return seasons;
 }
 
