@@ -11,14 +11,12 @@
 #include "video_player.h"
 
 #include <QCoroTask>
-
-#ifdef ZELVANO_HAVE_LOCAL_SERVICE
-#include <zelvano/local_service.h>
-#endif
 #include <QDBusConnection>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <zelvano/local_service.h>
 
 #include <memory>
 
@@ -325,9 +323,6 @@ void TestPlayerPlayback::playsTrailers()
 
 void TestPlayerPlayback::playsTheLocalServiceCatalogue()
 {
-#ifndef ZELVANO_HAVE_LOCAL_SERVICE
-    QSKIP("built without the local service");
-#else
     QTemporaryDir data;
     zelvano::LocalServiceOptions options;
     options.dataDir = data.path();
@@ -360,7 +355,6 @@ void TestPlayerPlayback::playsTheLocalServiceCatalogue()
         m_context->context().router()->back();
         QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
     }
-#endif
 }
 
 QTEST_MAIN(TestPlayerPlayback)

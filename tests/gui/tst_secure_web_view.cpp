@@ -157,8 +157,7 @@ void TestSecureWebView::rejectsInvalidCertificate()
          QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
          QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
          QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
-    if (made != 0)
-        QSKIP("openssl cannot make a self-signed certificate here");
+    QVERIFY2(made == 0, "openssl could not make a self-signed certificate");
     QFile keyFile(key);
     QFile certificateFile(certificate);
     QVERIFY(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));

@@ -23,8 +23,8 @@ private:
 void TestScreenWakeLock::init()
 {
     m_service = std::make_unique<FakeScreenSaver>();
-    if (!m_service->registerOnSessionBus())
-        QSKIP("no session bus here (ctest runs each program under dbus-run-session)");
+    QVERIFY2(m_service->registerOnSessionBus(),
+             "no session bus here (ctest runs each program under dbus-run-session)");
 }
 
 void TestScreenWakeLock::holdsTheDisplayWhileActive()
