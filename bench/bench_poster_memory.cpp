@@ -22,7 +22,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <atomic>
 
 using namespace TestSupport;
 
@@ -31,19 +30,6 @@ namespace {
 constexpr int waitMs = 30'000;
 // A card and the space after it in a home row.
 constexpr qreal cardPitch = 120 + 12;
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024;
-    }
-    return 0;
-}
 
 // The posters of a row's cards that lie across the row's width.
 QList<QQuickItem *> postersIn(QQuickItem *view)
@@ -65,31 +51,6 @@ bool loaded(const QList<QQuickItem *> &posters)
     });
 }
 
-// Counts the frames the window swaps, to wait until one drawn after a change is on screen.
-class FrameCounter
-{
-public:
-    explicit FrameCounter(QQuickWindow *window)
-        : m_window(window)
-    {
-        QObject::connect(
-            window, &QQuickWindow::frameSwapped, window, [this] { ++m_frames; },
-            Qt::DirectConnection);
-    }
-
-    // Two frames: the one under way may have been synchronised before the change.
-    bool waitForTwo()
-    {
-        const int target = m_frames + 2;
-        m_window->update();
-        return QTest::qWaitFor([&] { return m_frames >= target; }, waitMs);
-    }
-
-private:
-    QQuickWindow *m_window;
-    std::atomic<int> m_frames {0};
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,15 +61,16 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const int posterCount = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 1000;
 
-    BenchSupport::LocalServiceProcess service(10'000);
+    BenchSupport::LocalServiceProcess service(10'000,
+                                              BenchSupport::LocalServiceProcess::Port::Free);
     if (!service.failure().isEmpty()) {
         out << service.failure() << Qt::endl;
         return 1;
     }
 
-    TestContext context;
+    TestContext context(AppContext::Options {.apiBaseUrl = service.apiBaseUrl()});
     RootWindow window(context.context());
-    FrameCounter frames(window.window());
+    BenchSupport::FrameCounter frames(window.window());
     QQuickItem *content = window.window()->contentItem();
     // At rest: the page with its three rows, and every poster on it loaded and drawn.
     const bool home = QTest::qWaitFor(
@@ -122,7 +84,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QTest::qWait(2000);
-    const double rest = residentMiB();
+    const double rest = BenchSupport::residentMiB();
 
     QList<Movie> films;
     QSet<QString> images;
@@ -165,7 +127,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QTest::qWait(2000);
-    const double after = residentMiB();
+    const double after = BenchSupport::residentMiB();
 
     const DecodedImageCache &cache = DecodedImageCache::instance();
     out.setRealNumberNotation(QTextStream::FixedNotation);

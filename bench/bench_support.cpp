@@ -3,10 +3,14 @@
 #include "settings.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 
 namespace BenchSupport {
@@ -20,26 +24,76 @@ Figures summarise(std::vector<double> samples)
             samples.front()};
 }
 
-LocalServiceProcess::LocalServiceProcess(int extraFilms)
+double residentMiB()
 {
-    const int port = QUrl(QString::fromLatin1(Settings::apiOrigin)).port(80);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024;
+    }
+    return 0;
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+FrameCounter::FrameCounter(QQuickWindow *window)
+    : m_window(window)
+{
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [this] {
+            m_lastSwapNs = nowNs();
+            ++m_frames;
+        },
+        Qt::DirectConnection);
+}
+
+bool FrameCounter::waitForTwo(int timeoutMs)
+{
+    const int target = m_frames + 2;
+    m_window->update();
+    return QTest::qWaitFor([&] { return m_frames >= target; }, timeoutMs);
+}
+
+LocalServiceProcess::LocalServiceProcess(int extraFilms, Port port)
+{
+    if (port == Port::Free) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        m_port = probe.serverPort();
+    } else {
+        m_port = quint16(QUrl(QString::fromLatin1(Settings::apiOrigin)).port(80));
+    }
     {
         // The benchmark must talk to its own service, with its own catalogue.
         QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
         if (probe.waitForConnected(1000)) {
             m_failure
-                = QStringLiteral("something already listens on port %1; stop it first").arg(port);
+                = QStringLiteral("something already listens on port %1; stop it first").arg(m_port);
             return;
         }
     }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QCoreApplication::applicationDirPath() + "/zelvano-local-service",
-                    {"--port", QString::number(port), "--data-dir", m_dataDir.path(),
+                    {"--port", QString::number(m_port), "--data-dir", m_dataDir.path(),
                      "--extra-films", QString::number(extraFilms), "--no-media"});
     // Its one line on standard output says it listens; the films are made before that.
     if (!m_process.waitForReadyRead(180'000) || !m_process.readLine().startsWith("ZELVANO"))
         m_failure = QStringLiteral("the local service did not start");
+}
+
+QUrl LocalServiceProcess::apiBaseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/php/Api.php/").arg(m_port));
 }
 
 LocalServiceProcess::~LocalServiceProcess()

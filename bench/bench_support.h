@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QProcess>
+#include <QQuickWindow>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
+#include <atomic>
 #include <vector>
 
 namespace BenchSupport {
@@ -17,24 +20,54 @@ struct Figures
 
 Figures summarise(std::vector<double> samples);
 
-// The local service (zelvano-local-service, next to this program) in a child process, on the
-// loopback port of the address the application is built for, over a fresh data folder, with the
-// generated films and no media made at start. Stopped when destroyed.
+// The process' resident memory, from /proc.
+double residentMiB();
+// The steady clock, in nanoseconds.
+qint64 nowNs();
+
+// Counts the frames a window swaps, to wait until one drawn after a change is on screen.
+class FrameCounter
+{
+public:
+    explicit FrameCounter(QQuickWindow *window);
+
+    // Two frames: the one under way may have been synchronised before the change.
+    bool waitForTwo(int timeoutMs = 30'000);
+    [[nodiscard]] int frames() const { return m_frames; }
+    // When the last frame was swapped, on the steady clock, in nanoseconds.
+    [[nodiscard]] qint64 lastSwapNs() const { return m_lastSwapNs; }
+
+private:
+    QQuickWindow *m_window;
+    std::atomic<int> m_frames {0};
+    std::atomic<qint64> m_lastSwapNs {0};
+};
+
+// The local service (zelvano-local-service, next to this program) in a child process over a
+// fresh data folder, with the generated films and no media made at start. Stopped when destroyed.
 class LocalServiceProcess
 {
 public:
-    explicit LocalServiceProcess(int extraFilms);
+    enum class Port {
+        Application, // the loopback port of the address the application is built for
+        Free, // any free loopback port, for a benchmark that tells its context the address
+    };
+
+    explicit LocalServiceProcess(int extraFilms, Port port = Port::Application);
     ~LocalServiceProcess();
     LocalServiceProcess(const LocalServiceProcess &) = delete;
     LocalServiceProcess &operator=(const LocalServiceProcess &) = delete;
 
     // Empty once it answers; otherwise why it does not (another program on the port, for one).
     [[nodiscard]] const QString &failure() const { return m_failure; }
+    // http://127.0.0.1:<port>/api/php/Api.php/
+    [[nodiscard]] QUrl apiBaseUrl() const;
 
 private:
     QTemporaryDir m_dataDir;
     QProcess m_process;
     QString m_failure;
+    quint16 m_port = 0;
 };
 
 } // namespace BenchSupport

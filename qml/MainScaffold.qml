@@ -5,6 +5,8 @@ import Zelvano
 
 // The tabbed frame around the four main screens: a side rail when the window is wider than
 // 700 pixels, a bottom bar otherwise. The marked tab is the one of the frame's current path.
+// Inside it, the tab's screen and the screens opened above it (the streaming screen opened from
+// the home screen), back returning to the one below as it was.
 Item {
     id: frame
 
@@ -21,6 +23,20 @@ Item {
 
     function select(index) {
         Router.go(tabs[index].path)
+    }
+
+    function screenUrl(path) {
+        return "qrc:/Zelvano/qml/" + Router.frameScreen(path)
+    }
+
+    Connections {
+        target: Router
+        function onFramePushed(path) { content.push(frame.screenUrl(path)) }
+        function onFramePopped() { content.pop() }
+        function onFrameReset() {
+            content.clear(StackView.Immediate)
+            content.push(frame.screenUrl(Router.framePath), {}, StackView.Immediate)
+        }
     }
 
     component TabButtonItem: AbstractButton {
@@ -108,15 +124,34 @@ Item {
             Layout.fillHeight: true
             spacing: 0
 
-            Loader {
+            StackView {
                 id: content
                 objectName: "frameContent"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 focus: true
-                // Each tab's screen is made when its tab shows.
-                source: "qrc:/Zelvano/qml/" + Router.frameScreen(Router.framePath)
-                onLoaded: item.focus = true
+                clip: true
+                // The frame's own stack: the tab's screen, and the screens opened above it inside
+                // the frame. A screen below the top one stays as it was (scroll, carousel).
+                Component.onCompleted: {
+                    for (const path of Router.frameStack)
+                        push(frame.screenUrl(path), {}, StackView.Immediate)
+                }
+                onCurrentItemChanged: {
+                    if (currentItem && Router.depth === 0)
+                        currentItem.forceActiveFocus()
+                }
+
+                pushEnter: Transition {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
+                }
+                pushExit: Transition {}
+                popEnter: Transition {}
+                popExit: Transition {
+                    NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
+                }
+                replaceEnter: Transition {}
+                replaceExit: Transition {}
             }
 
             Rectangle {

@@ -66,8 +66,10 @@ Item {
         }
     }
 
+    // Alt+Left is also the platform's standard Back here: naming both would make the key
+    // ambiguous, and an ambiguous shortcut does nothing.
     Shortcut {
-        sequences: [StandardKey.Back, "Alt+Left"]
+        sequences: ["Alt+Left", "Back"]
         onActivated: Router.back()
     }
 }

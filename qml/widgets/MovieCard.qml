@@ -17,6 +17,8 @@ AbstractButton {
 
     readonly property planBadge badge: MovieCardFormat.buildPlanBadge(movie.forfait)
     readonly property string priceLine: MovieCardFormat.priceLine(movie)
+    // The focus ring; a list that moves its current card with the arrow keys shows it there.
+    property bool focusShown: visualFocus
 
     implicitWidth: Number.isFinite(cardWidth) ? cardWidth : 0
     implicitHeight: content.implicitHeight
@@ -67,7 +69,7 @@ AbstractButton {
 
     background: Rectangle {
         color: "transparent"
-        border.width: card.visualFocus ? 2 : 0
+        border.width: card.focusShown ? 2 : 0
         border.color: AppTheme.onDark
         radius: 8
     }

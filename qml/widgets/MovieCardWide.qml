@@ -11,6 +11,8 @@ AbstractButton {
     // Replaces the category line when not empty.
     property string subtitle
     readonly property string priceLine: MovieCardFormat.priceLine(movie)
+    // The focus ring; a list that moves its current card with the arrow keys shows it there.
+    property bool focusShown: visualFocus
 
     implicitHeight: Math.max(120, details.implicitHeight + 24) + topInset + bottomInset
     leftInset: 16
@@ -31,7 +33,7 @@ AbstractButton {
     background: Rectangle {
         color: AppTheme.surface
         radius: AppTheme.cardRadius
-        border.width: card.visualFocus ? 2 : 0
+        border.width: card.focusShown ? 2 : 0
         border.color: AppTheme.onDark
     }
 

@@ -10,7 +10,9 @@ Page {
     // Actions shown at the end of the title bar.
     default property alias content: body.data
     property alias actions: actionRow.data
-    property bool showBack: Router.depth > 0 && !(Router.depth === 1 && !Router.frameShown)
+    // Inside the frame, a page opened above another; above it, any screen with one below.
+    property bool showBack: StackView.view ? StackView.index > 0
+                                           : Router.depth > 0 && !(Router.depth === 1 && !Router.frameShown)
 
     background: Rectangle { color: AppTheme.background }
 

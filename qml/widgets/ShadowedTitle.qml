@@ -8,6 +8,7 @@ Item {
 
     property string text
     property int pixelSize: AppTheme.titleLarge.size
+    property int horizontalAlignment: Text.AlignHCenter
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
@@ -37,7 +38,7 @@ Item {
         font.pixelSize: root.pixelSize
         font.bold: true
         elide: Text.ElideRight
-        horizontalAlignment: Text.AlignHCenter
+        horizontalAlignment: root.horizontalAlignment
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }

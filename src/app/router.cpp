@@ -183,23 +183,32 @@ RouteEntry Router::makeEntry(const QString &path, const QVariant &data) const
 
 QString Router::currentPath() const
 {
-    return m_stack.isEmpty() ? m_framePath : m_stack.constLast().path;
+    return m_stack.isEmpty() ? framePath() : m_stack.constLast().path;
 }
 
-void Router::setFramePath(const QString &path)
+void Router::resetFrame(const QString &path)
 {
-    if (m_framePath == path)
+    if (m_frameStack == QStringList {path})
         return;
-    m_framePath = path;
+    m_frameStack = {path};
     Q_EMIT framePathChanged();
+    Q_EMIT frameReset();
 }
 
 void Router::open(const QString &path, const QVariant &data)
 {
     const RouteDefinition *route = match(path);
     if (route && route->inFrame) {
-        // The tabs have no stack of their own above the frame: opening one shows it in the frame.
-        go(path, data);
+        if (!m_frameShown || !m_stack.isEmpty()) {
+            // From a screen above the frame: the frame comes back with that screen.
+            go(path, data);
+            return;
+        }
+        // Inside the frame, above the screen it shows: back returns to that one as it was.
+        m_frameStack.append(route->pattern);
+        Q_EMIT framePathChanged();
+        Q_EMIT framePushed(route->pattern);
+        Q_EMIT stackChanged();
         return;
     }
     RouteEntry entry = makeEntry(path, data);
@@ -216,7 +225,7 @@ void Router::go(const QString &path, const QVariant &data)
     m_stack.clear();
     if (route && route->inFrame) {
         m_frameShown = true;
-        setFramePath(route->pattern);
+        resetFrame(route->pattern);
         Q_EMIT stackChanged();
         Q_EMIT reset(true, RouteEntry {});
         return;
@@ -232,6 +241,13 @@ void Router::go(const QString &path, const QVariant &data)
 
 bool Router::back()
 {
+    if (m_stack.isEmpty() && m_frameShown && m_frameStack.size() > 1) {
+        m_frameStack.removeLast();
+        Q_EMIT framePathChanged();
+        Q_EMIT framePopped();
+        Q_EMIT stackChanged();
+        return true;
+    }
     // The last screen of a stack that replaced the frame has nothing below it.
     if (m_stack.isEmpty() || (!m_frameShown && m_stack.size() == 1))
         return false;
@@ -239,6 +255,19 @@ bool Router::back()
     Q_EMIT stackChanged();
     Q_EMIT popped();
     return true;
+}
+
+void Router::openMovie(const Movie &movie)
+{
+    open(QStringLiteral("/movie/") + QString::number(movie.id()), QVariant::fromValue(movie));
+}
+
+void Router::openSeries(const Movie &representative, const QList<Movie> &episodes)
+{
+    open(QStringLiteral("/series-seasons"),
+         QVariantMap {{QStringLiteral("title"), representative.title()},
+                      {QStringLiteral("episodes"), QVariant::fromValue(episodes)},
+                      {QStringLiteral("representative"), QVariant::fromValue(representative)}});
 }
 
 void Router::reportBuildError(const QString &failure, const QString &trace)

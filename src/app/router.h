@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class Movie;
 class QQmlEngine;
 class QJSEngine;
 
@@ -51,15 +52,18 @@ public:
     QString buildError;
 };
 
-// The route table, the root stack (screens above the frame) and the frame's current path, with
-// the verbs open (push), go (replace the stack) and back. QML mirrors the stacks through the
-// signals; the stacks themselves live here so that navigation can be tested without a window.
+// The route table, the root stack (screens above the frame) and the frame's own stack (tab
+// screens opened above one another inside the frame), with the verbs open (push), go (replace
+// the stack) and back. QML mirrors the stacks through the signals; the stacks themselves live
+// here so that navigation can be tested without a window.
 class Router : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString framePath READ framePath NOTIFY framePathChanged)
+    Q_PROPERTY(QStringList frameStack READ frameStack NOTIFY framePathChanged)
+    Q_PROPERTY(int frameDepth READ frameDepth NOTIFY framePathChanged)
     Q_PROPERTY(bool frameShown READ frameShown NOTIFY stackChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY stackChanged)
@@ -82,11 +86,20 @@ public:
     Q_INVOKABLE void go(const QString &path, const QVariant &data = {});
     Q_INVOKABLE bool back();
 
+    // A film's details: "/movie/<id>" with the record as route data.
+    void openMovie(const Movie &movie);
+    // A series' seasons: its title (the representative's), episodes and representative.
+    void openSeries(const Movie &representative, const QList<Movie> &episodes);
+
     // Reports a part of a screen that failed to be built: logs it and returns home once,
     // however many parts fail before the next frame.
     Q_INVOKABLE void reportBuildError(const QString &failure, const QString &trace = {});
 
-    [[nodiscard]] QString framePath() const { return m_framePath; }
+    // The screen shown in the frame: the top of the frame's stack.
+    [[nodiscard]] QString framePath() const { return m_frameStack.constLast(); }
+    // The frame's paths from the tab at the bottom to the screen shown.
+    [[nodiscard]] const QStringList &frameStack() const { return m_frameStack; }
+    [[nodiscard]] int frameDepth() const { return static_cast<int>(m_frameStack.size()); }
     [[nodiscard]] bool frameShown() const { return m_frameShown; }
     [[nodiscard]] int depth() const { return static_cast<int>(m_stack.size()); }
     [[nodiscard]] QString currentPath() const;
@@ -109,13 +122,18 @@ Q_SIGNALS:
     void popped();
     // The root stack now holds the frame only, or `entry` only when it is not a frame path.
     void reset(bool frame, const RouteEntry &entry);
+    // For the frame's stack view: a screen opened above the frame's current one, the top one
+    // gone, the whole stack replaced by `frameStack`.
+    void framePushed(const QString &path);
+    void framePopped();
+    void frameReset();
     void buildErrorReported(const QString &failure);
 
 private:
     [[nodiscard]] RouteEntry makeEntry(const QString &path, const QVariant &data) const;
-    void setFramePath(const QString &path);
+    void resetFrame(const QString &path);
 
-    QString m_framePath = QStringLiteral("/home");
+    QStringList m_frameStack = {QStringLiteral("/home")};
     bool m_frameShown = true;
     QList<RouteEntry> m_stack; // screens above the frame, or the one screen that replaced it
     bool m_returnHomePending = false;

@@ -200,13 +200,14 @@ private Q_SLOTS:
         home.openNotifications();
         QCOMPARE(router.currentPath(), QStringLiteral("/notifications"));
 
-        // The streaming screen is a tab of the frame: it shows there.
-        home.openSearch();
-        QCOMPARE(router.framePath(), QStringLiteral("/streaming"));
-        QCOMPARE(router.depth(), 0);
+        // The streaming screen opens inside the frame, above the home screen.
         router.go(QStringLiteral("/home"));
+        home.openSearch();
+        QCOMPARE(router.frameStack(), (QStringList {"/home", "/streaming"}));
+        QCOMPARE(router.depth(), 0);
+        QVERIFY(router.back());
         home.streamingRow()->seeAll();
-        QCOMPARE(router.framePath(), QStringLiteral("/streaming"));
+        QCOMPARE(router.frameStack(), (QStringList {"/home", "/streaming"}));
     }
 
     void carouselAdvance()
@@ -221,21 +222,30 @@ private Q_SLOTS:
         home.tickCarousel();
         QCOMPARE(advanced.count(), 1);
 
-        // Another page above the home screen: the timer runs on, its ticks do nothing.
+        // A page above the home screen inside the frame: the timer runs on, its ticks do
+        // nothing. A screen above the whole frame leaves the carousel turning.
         Router &router = *context().router();
-        router.open(QStringLiteral("/notifications"));
+        router.open(QStringLiteral("/streaming"));
         home.tickCarousel();
         QCOMPARE(advanced.count(), 1);
         QVERIFY(timer.isActive());
+        router.open(QStringLiteral("/notifications"));
+        home.tickCarousel();
+        QCOMPARE(advanced.count(), 1);
+        router.back();
         router.back();
         home.tickCarousel();
         QCOMPARE(advanced.count(), 2);
+        router.open(QStringLiteral("/notifications"));
+        home.tickCarousel();
+        QCOMPARE(advanced.count(), 3);
+        router.back();
 
         // Held: no advance; released: the next one a full interval later.
         home.holdCarousel();
         QVERIFY(!timer.isActive());
         home.tickCarousel();
-        QCOMPARE(advanced.count(), 2);
+        QCOMPARE(advanced.count(), 3);
         home.releaseCarousel();
         QVERIFY(timer.isActive());
         QVERIFY(timer.remainingTime() > 4900);

@@ -115,11 +115,42 @@ private Q_SLOTS:
         QVERIFY(router.back());
         QCOMPARE(router.currentPath(), QStringLiteral("/login"));
 
-        // Opening a tab path shows it in the frame rather than above it.
+        // Opening a tab path from a screen above the frame brings the frame back with it.
         router.open(QStringLiteral("/streaming"));
         QVERIFY(router.frameShown());
         QCOMPARE(router.depth(), 0);
+        QCOMPARE(router.frameStack(), QStringList {"/streaming"});
+    }
+
+    void theFrameHasItsOwnStack()
+    {
+        TestSupport::TestContext test;
+        Router &router = *test.context().router();
+        QSignalSpy pushed(&router, &Router::framePushed);
+        QSignalSpy popped(&router, &Router::framePopped);
+        QSignalSpy reset(&router, &Router::frameReset);
+
+        router.open(QStringLiteral("/streaming"));
+        QCOMPARE(router.frameStack(), (QStringList {"/home", "/streaming"}));
+        QCOMPARE(router.currentPath(), QStringLiteral("/streaming"));
+        QCOMPARE(router.depth(), 0);
+        QCOMPARE(pushed.size(), 1);
+
+        // A screen above the frame goes back first, then the frame's own page.
+        router.open(QStringLiteral("/about"));
+        QVERIFY(router.back());
         QCOMPARE(router.framePath(), QStringLiteral("/streaming"));
+        QVERIFY(router.back());
+        QCOMPARE(popped.size(), 1);
+        QCOMPARE(router.frameStack(), QStringList {"/home"});
+        QVERIFY(!router.back());
+
+        // A tab replaces the frame's stack; the tab already shown changes nothing.
+        router.open(QStringLiteral("/streaming"));
+        router.go(QStringLiteral("/rental"));
+        QCOMPARE(router.frameStack(), QStringList {"/rental"});
+        router.go(QStringLiteral("/rental"));
+        QCOMPARE(reset.size(), 1);
     }
 
     void unknownPathShowsOurOwnPage()

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Zelvano
 
 // The first tab: the brand bar, the featured carousel and the rows "En streaming",
@@ -43,9 +42,6 @@ Item {
 
         required property HomeController controller
 
-        readonly property real pullThreshold: 72
-        readonly property real pulled: Math.max(0, -page.contentY)
-
         objectName: "homeBody"
         focus: true
 
@@ -76,7 +72,8 @@ Item {
 
         Shortcut {
             sequences: [StandardKey.Refresh, "F5"]
-            enabled: Router.depth === 0
+            // Only while the page is the one shown.
+            enabled: body.visible
             onActivated: body.controller.refresh()
         }
 
@@ -98,10 +95,6 @@ Item {
                 topBar.offset = body.controller.floatingBarOffset(topBar.offset, contentY - lastContentY,
                                                              contentY, topBar.height)
                 lastContentY = contentY
-            }
-            onDragEnded: {
-                if (body.pulled >= body.pullThreshold)
-                    body.controller.refresh()
             }
 
             ScrollBar.vertical: ScrollBar {}
@@ -138,11 +131,11 @@ Item {
             }
         }
 
-        PullIndicator {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: topBar.height + Math.min(body.pulled, body.pullThreshold) - height
-            visible: body.pulled > 0
-            progress: Math.min(1, body.pulled / body.pullThreshold)
+        PullToRefresh {
+            anchors.fill: page
+            anchors.topMargin: topBar.height
+            flickable: page
+            onRefresh: body.controller.refresh()
         }
 
         TopBar {
@@ -201,38 +194,6 @@ Item {
                 iconName: "refresh"
                 label: qsTr("Actualiser")
                 onClicked: bar.controller.refresh()
-            }
-        }
-    }
-
-    // The pull-to-refresh mark: an arc that grows with the pull, red, stroke 2.5.
-    component PullIndicator: Rectangle {
-        id: indicator
-
-        property real progress: 0
-
-        width: 40
-        height: 40
-        radius: 20
-        color: AppTheme.surface
-        Accessible.role: Accessible.ProgressBar
-        Accessible.name: qsTr("Tirer pour actualiser")
-
-        Shape {
-            anchors.fill: parent
-            ShapePath {
-                strokeColor: AppTheme.primary
-                strokeWidth: 2.5
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                PathAngleArc {
-                    centerX: 20
-                    centerY: 20
-                    radiusX: 11
-                    radiusY: 11
-                    startAngle: -90
-                    sweepAngle: 300 * indicator.progress
-                }
             }
         }
     }

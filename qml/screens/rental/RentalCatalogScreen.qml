@@ -1,7 +1,9 @@
 import QtQuick
 import Zelvano
 
-// Not available in this build yet.
-PendingScreen {
-    title: "Catalogue location"
+// "En location": every film and series offered for rent, each card with its price.
+CatalogueScreen {
+    objectName: "rentalCatalogScreen"
+    title: "En location"
+    controller: RentalCatalogueController {}
 }

@@ -1,7 +1,9 @@
 import QtQuick
 import Zelvano
 
-// Not available in this build yet.
-PendingScreen {
-    title: "Streaming"
+// "En streaming": what a subscription lets one watch.
+CatalogueScreen {
+    objectName: "streamingScreen"
+    title: "En streaming"
+    controller: StreamingController {}
 }

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // What the catalogue screens (streaming, rental catalogue, rentals, free films, a series'
 // seasons and episodes) decide, apart from how they lay it out. Queries are taken as typed, never
@@ -53,6 +55,13 @@ struct SeriesEntry
 // The poster grid of the films tabs and of the free films, by the window's width.
 struct GridLayout
 {
+    Q_GADGET
+    QML_VALUE_TYPE(gridLayout)
+    Q_PROPERTY(int columns MEMBER columns CONSTANT)
+    Q_PROPERTY(int posterHeight MEMBER posterHeight CONSTANT)
+    Q_PROPERTY(int cellHeight MEMBER cellHeight CONSTANT)
+
+public:
     int columns = 0;
     int posterHeight = 0;
     int cellHeight = 0;

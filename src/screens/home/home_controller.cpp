@@ -94,8 +94,7 @@ void HomeController::openNotifications()
 
 void HomeController::openMovie(const Movie &movie)
 {
-    m_router.open(QStringLiteral("/movie/") + QString::number(movie.id()),
-                  QVariant::fromValue(movie));
+    m_router.openMovie(movie);
 }
 
 void HomeController::holdCarousel()
@@ -113,8 +112,10 @@ void HomeController::releaseCarousel()
 
 void HomeController::tickCarousel()
 {
-    // The timer keeps running underneath another page; only its ticks are skipped.
-    if (m_router.depth() > 0 || m_carouselHeld)
+    // Under another page of the frame (the streaming screen opened by the search button) the
+    // timer keeps running and only its ticks are skipped; screens above the whole frame leave
+    // the carousel turning.
+    if (m_router.frameDepth() > 1 || m_carouselHeld)
         return;
     Q_EMIT advanceRequested();
 }

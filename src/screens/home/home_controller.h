@@ -31,7 +31,7 @@ public:
     Q_ENUM(State)
 
     static constexpr int featuredCount = 5;
-    static constexpr std::chrono::milliseconds advanceInterval{5000};
+    static constexpr std::chrono::milliseconds advanceInterval {5000};
 
     // The controller of the process' context, as QML makes it.
     explicit HomeController(QObject *parent = nullptr);
@@ -57,7 +57,7 @@ public:
     Q_INVOKABLE void holdCarousel();
     Q_INVOKABLE void releaseCarousel();
     // What each tick of the advance timer does: ask the carousel for its next slide, unless a page
-    // lies above the home screen.
+    // lies above the home screen inside the frame.
     void tickCarousel();
     [[nodiscard]] const QTimer &advanceTimer() const { return m_advanceTimer; }
 

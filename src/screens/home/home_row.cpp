@@ -50,15 +50,10 @@ void HomeRow::open(int index)
     if (index < 0 || index >= m_items.size())
         return;
     const DisplayItem &item = m_items.at(index);
-    if (!item.isSeries) {
-        m_router.open(QStringLiteral("/movie/") + QString::number(item.movie.id()),
-                      QVariant::fromValue(item.movie));
-        return;
-    }
-    m_router.open(QStringLiteral("/series-seasons"),
-                  QVariantMap{{QStringLiteral("title"), item.movie.title()},
-                              {QStringLiteral("episodes"), QVariant::fromValue(item.episodes)},
-                              {QStringLiteral("representative"), QVariant::fromValue(item.movie)}});
+    if (item.isSeries)
+        m_router.openSeries(item.movie, item.episodes);
+    else
+        m_router.openMovie(item.movie);
 }
 
 void HomeRow::seeAll()

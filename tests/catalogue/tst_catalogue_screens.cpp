@@ -1,0 +1,361 @@
+// The catalogue screens in the real main window: the streaming screen opened above the home
+// screen and back, its search and tabs down to an episode's details, the three states of each
+// list, the rentals following the session, and the keyboard.
+
+#include "await_task.h"
+#include "fake_http_server.h"
+#include "keyboard.h"
+#include "router.h"
+#include "series_controller.h"
+#include "test_support.h"
+
+#include <QAbstractItemModel>
+#include <QQuickItem>
+#include <QTest>
+
+using TestSupport::click;
+using TestSupport::FakeHttpServer;
+using TestSupport::RootWindow;
+using TestSupport::TestContext;
+
+namespace {
+
+QByteArray record(int id, const QString &title, const QString &type, const QString &categorie,
+                  const QString &saison = {}, const QString &episode = {})
+{
+    return QStringLiteral(R"({"id": %1, "title": "%2", "type": "%3", "categorie": "%4", )"
+                          R"("saison": "%5", "episode": "%6", "forfait": "CLASSIQUE"})")
+        .arg(id)
+        .arg(title, type, categorie, saison, episode)
+        .toUtf8();
+}
+
+QByteArray array(const QList<QByteArray> &elements)
+{
+    return '[' + elements.join(',') + ']';
+}
+
+const QString allMovies = QStringLiteral("getAllMovies");
+const QString subscription = QStringLiteral("getMoviesForSubscription");
+const QString rental = QStringLiteral("getMoviesForRental");
+const QString freeMovies = QStringLiteral("getFreeMovies");
+const QString rented = QStringLiteral("getRentedMoviesByUser");
+
+// Films and a series of three episodes over two seasons.
+const QByteArray catalogue = array({
+    record(1, QStringLiteral("Sang d'Ébène"), QStringLiteral("Film"), QStringLiteral("Drame")),
+    record(2, QStringLiteral("Le Fleuve"), QStringLiteral("film"), QStringLiteral("Aventure")),
+    record(11, QStringLiteral("Kora"), QStringLiteral("Série"), QStringLiteral("Drame"),
+           QStringLiteral("2"), QStringLiteral("1")),
+    record(12, QStringLiteral("Kora"), QStringLiteral("Série"), QStringLiteral("Drame"),
+           QStringLiteral("1"), QStringLiteral("2")),
+    record(13, QStringLiteral("Kora"), QStringLiteral("Série"), QStringLiteral("Musique"),
+           QStringLiteral("1"), QStringLiteral("x")),
+});
+
+// The titles a list view shows, in its model's order.
+QStringList cardNames(QQuickItem *view)
+{
+    QStringList names;
+    const auto *model = view->property("model").value<QAbstractItemModel *>();
+    if (!model)
+        return names;
+    const int movie = model->roleNames().key("movie");
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->index(row, 0).data(movie).value<Movie>().title());
+    return names;
+}
+
+} // namespace
+
+class TestCatalogueScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeHttpServer m_server;
+    std::unique_ptr<TestContext> m_test;
+    std::unique_ptr<RootWindow> m_root;
+
+    Router &router() { return *m_test->context().router(); }
+    void settle()
+    {
+        for (const QString &name : {QStringLiteral("rootStack"), QStringLiteral("frameContent")}) {
+            QQuickItem *stack = m_root->find(name);
+            if (stack)
+                QTRY_VERIFY(!stack->property("busy").toBool());
+        }
+    }
+    void show() { m_root = std::make_unique<RootWindow>(m_test->context()); }
+    void setQuery(const QString &query)
+    {
+        QQuickItem *input = m_root->waitFor(QStringLiteral("searchInput"));
+        QVERIFY(input);
+        input->setProperty("text", query);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server.setApiAnswer(allMovies, catalogue);
+        m_server.setApiAnswer(subscription, catalogue);
+        m_server.setApiAnswer(rental, catalogue);
+        m_server.setApiAnswer(freeMovies, R"({"message": )" + catalogue + "}");
+        m_server.setApiAnswer(QStringLiteral("connectUser"), R"({"message": 7})");
+        m_server.setApiAnswer(QStringLiteral("getAccountData"), R"([{"username": "awa"}])");
+        m_test = std::make_unique<TestContext>(
+            AppContext::Options {.apiBaseUrl = m_server.apiBaseUrl()});
+    }
+
+    void cleanup()
+    {
+        for (const QString &endpoint : {allMovies, subscription, rental, freeMovies, rented})
+            m_server.release(FakeHttpServer::apiPath(endpoint));
+        m_root.reset();
+        m_test.reset();
+    }
+
+    void fromTheHomeSearchDownToAnEpisodeAndBack()
+    {
+        show();
+        QQuickItem *homePage = m_root->waitFor(QStringLiteral("homePage"));
+        QVERIFY(homePage);
+        QTRY_VERIFY(m_root->find(QStringLiteral("streamingSection")));
+        // Down, then a little up: the top bar comes back with its search button.
+        homePage->setProperty("contentY", 180);
+        homePage->setProperty("contentY", 120);
+
+        click(m_root->waitFor(QStringLiteral("searchButton")));
+        QTRY_COMPARE(router().frameStack(), (QStringList {"/home", "/streaming"}));
+        settle();
+        QQuickItem *grid = m_root->waitFor(QStringLiteral("filmsGrid"));
+        QVERIFY(grid);
+        QTRY_COMPARE(cardNames(grid), (QStringList {"Sang d'Ébène", "Le Fleuve"}));
+        QVERIFY(m_root->find(QStringLiteral("tab_streaming"))->property("selected").toBool());
+
+        // Part of a category finds the film; the query is taken untrimmed.
+        setQuery(QStringLiteral("aventu"));
+        QTRY_COMPARE(cardNames(grid), QStringList {"Le Fleuve"});
+        setQuery(QStringLiteral(" aventure"));
+        QTRY_VERIFY(m_root->find(QStringLiteral("emptyText")));
+        QCOMPARE(m_root->find(QStringLiteral("emptyText"))->property("text").toString(),
+                 QStringLiteral("Aucun film disponible"));
+        click(m_root->find(QStringLiteral("clearSearchButton")));
+        QTRY_COMPARE(cardNames(grid).size(), 2);
+
+        // The series tab: one card for the series, its seasons, an episode, its details.
+        click(m_root->find(QStringLiteral("seriesTab")));
+        QQuickItem *series = m_root->waitFor(QStringLiteral("seriesList"));
+        QVERIFY(series);
+        QTRY_COMPARE(cardNames(series), QStringList {"Kora"});
+        QVERIFY(TestSupport::visibleTexts(series).contains(QStringLiteral("2 saisons")));
+        click(m_root->find(QStringLiteral("wideCard")));
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/series-seasons"));
+        settle();
+        QTRY_COMPARE(m_root->find(QStringLiteral("seasonsHeading"))->property("text").toString(),
+                     QStringLiteral("2 saisons disponibles"));
+        const QList<QQuickItem *> seasons
+            = TestSupport::findAll(m_root->window()->contentItem(), QStringLiteral("seasonCard"));
+        QCOMPARE(seasons.size(), 2);
+        click(seasons.constFirst());
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/series-episodes"));
+        settle();
+        QCOMPARE(m_root->find(QStringLiteral("episodesHeading"))->property("text").toString(),
+                 QStringLiteral("2 épisodes"));
+        const QList<QQuickItem *> episodes
+            = TestSupport::findAll(m_root->window()->contentItem(), QStringLiteral("episodeCard"));
+        QCOMPARE(episodes.size(), 2);
+        // Season 1 in episode order: "x" reads as 0 and comes first, shown as its place.
+        QCOMPARE(episodes[0]->property("tag").toString(), QStringLiteral("Épisode 1"));
+        QCOMPARE(episodes[1]->property("tag").toString(), QStringLiteral("Épisode 2"));
+        click(episodes[1]);
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/movie/12"));
+        settle();
+
+        // Back up to the home screen, which is as it was left.
+        for (const QString &path :
+             {QStringLiteral("/series-episodes"), QStringLiteral("/series-seasons"),
+              QStringLiteral("/streaming"), QStringLiteral("/home")}) {
+            QTest::keyClick(m_root->window(), Qt::Key_Left, Qt::AltModifier);
+            QTRY_COMPARE(router().currentPath(), path);
+            settle();
+        }
+        QCOMPARE(m_root->find(QStringLiteral("homePage")), homePage);
+        QCOMPARE(homePage->property("contentY").toReal(), 120.0);
+        QVERIFY(m_root->find(QStringLiteral("tab_home"))->property("selected").toBool());
+    }
+
+    void eachListInItsThreeStates_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("empty");
+        QTest::addColumn<QString>("emptyText");
+        QTest::addColumn<QStringList>("cards");
+
+        QTest::newRow("streaming")
+            << "/streaming" << subscription << "filmsGrid" << QByteArray("[]")
+            << "Aucun film disponible" << QStringList {"Sang d'Ébène", "Le Fleuve"};
+        QTest::newRow("rental catalogue")
+            << "/rental-catalog" << rental << "filmsGrid" << QByteArray("[]")
+            << "Aucun film disponible" << QStringList {"Sang d'Ébène", "Le Fleuve"};
+        // Every free record is its own card, the episodes included.
+        QTest::newRow("free films")
+            << "/free" << freeMovies << "freeGrid" << QByteArray(R"({"message": []})")
+            << "Aucun film gratuit disponible"
+            << QStringList {"Sang d'Ébène", "Le Fleuve", "Kora", "Kora", "Kora"};
+    }
+
+    void eachListInItsThreeStates()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, list);
+        QFETCH(QByteArray, empty);
+        QFETCH(QString, emptyText);
+        QFETCH(QStringList, cards);
+
+        m_server.hold(FakeHttpServer::apiPath(endpoint));
+        show();
+        router().open(path);
+        QVERIFY(m_root->waitFor(QStringLiteral("listLoading")));
+        m_server.release(FakeHttpServer::apiPath(endpoint));
+        QQuickItem *view = m_root->waitFor(list);
+        QVERIFY(view);
+        QTRY_COMPARE(cardNames(view), cards);
+        QVERIFY(!m_root->find(QStringLiteral("listLoading")));
+        QVERIFY(!m_root->find(QStringLiteral("emptyText")));
+
+        // A list fetched again as empty, from the home screen's pull.
+        m_server.setApiAnswer(endpoint, empty);
+        AsyncProvider *provider = endpoint == subscription
+            ? m_test->context().subscriptionMoviesProvider()
+            : endpoint == rental ? m_test->context().rentalMoviesProvider()
+                                 : m_test->context().freeMoviesProvider();
+        provider->invalidate();
+        QTRY_VERIFY(m_root->find(QStringLiteral("emptyText")));
+        QCOMPARE(m_root->find(QStringLiteral("emptyText"))->property("text").toString(), emptyText);
+        QCOMPARE(cardNames(view), QStringList {});
+    }
+
+    void rentalsFollowTheSession()
+    {
+        m_server.setApiAnswer(
+            rented,
+            array({record(1, QStringLiteral("Sang d'Ébène"), QStringLiteral("Film"),
+                          QStringLiteral("Aventure")),
+                   record(2, QStringLiteral("Aventure à Dakar"), QStringLiteral("FILM"),
+                          QStringLiteral("Drame")),
+                   record(11, QStringLiteral("Kora"), QStringLiteral("serie"),
+                          QStringLiteral("Drame"), QStringLiteral("1"), QStringLiteral("1"))}));
+        show();
+        router().go(QStringLiteral("/rental"));
+        QVERIFY(m_root->waitFor(QStringLiteral("signedOutView")));
+        click(m_root->find(QStringLiteral("signInButton")));
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/login"));
+        router().back();
+
+        QVERIFY(TestSupport::awaitTask(
+            m_test->context().auth()->login(QStringLiteral("awa"), QStringLiteral("secret"))));
+        QQuickItem *list = m_root->waitFor(QStringLiteral("rentalsList"));
+        QVERIFY(list);
+        QVERIFY(!m_root->find(QStringLiteral("signedOutView")));
+        QTRY_COMPARE(cardNames(list), (QStringList {"Sang d'Ébène", "Aventure à Dakar", "Kora"}));
+        const QList<QUrl> &requests = m_server.requests();
+        QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [](const QUrl &url) {
+            return url.path() == FakeHttpServer::apiPath(rented) && url.query() == u"id=7"_qs;
+        }));
+
+        // The title alone is searched; "Film" keeps FILM; "Série" does not keep serie.
+        setQuery(QStringLiteral("aventure"));
+        QTRY_COMPARE(cardNames(list), QStringList {"Aventure à Dakar"});
+        setQuery({});
+        QObject *controller = m_root->find(QStringLiteral("rentalScreen"))
+                                  ->property("controller")
+                                  .value<QObject *>();
+        controller->setProperty("typeFilter", QStringLiteral("Film"));
+        QTRY_COMPARE(cardNames(list), (QStringList {"Sang d'Ébène", "Aventure à Dakar"}));
+        controller->setProperty("typeFilter", QStringLiteral("Série"));
+        QTRY_COMPARE(cardNames(list), QStringList {});
+        QCOMPARE(controller->property("emptyText").toString(), QStringLiteral("Aucun film trouvé"));
+        QVERIFY(TestSupport::visibleTexts(m_root->window()->contentItem())
+                    .contains(QStringLiteral("Aucun film trouvé")));
+
+        // A pull fetches the list again.
+        QMetaObject::invokeMethod(controller, "refresh");
+        QTRY_COMPARE(m_server.requestCount(FakeHttpServer::apiPath(rented)), 2);
+
+        // Signing out switches the view at once.
+        QVERIFY(TestSupport::awaitTask(m_test->context().auth()->logout()).ok());
+        QVERIFY(m_root->waitFor(QStringLiteral("signedOutView")));
+        QVERIFY(!m_root->find(QStringLiteral("rentalsList")));
+    }
+
+    void theKeyboardFindsAndOpensAFilm()
+    {
+        show();
+        router().go(QStringLiteral("/streaming"));
+        QQuickItem *grid = m_root->waitFor(QStringLiteral("filmsGrid"));
+        QVERIFY(grid);
+        QTRY_COMPARE(cardNames(grid).size(), 2);
+        QQuickWindow *window = m_root->window();
+
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        QQuickItem *input = m_root->find(QStringLiteral("searchInput"));
+        QTRY_VERIFY(input->hasActiveFocus());
+        TestSupport::typeText(window, QStringLiteral("fleuve"));
+        QTRY_COMPARE(cardNames(grid), QStringList {"Le Fleuve"});
+        // Escape clears a field that is not empty, and leaves the page where it is.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(cardNames(grid).size(), 2);
+        QCOMPARE(input->property("text").toString(), QString());
+        QCOMPARE(router().currentPath(), QStringLiteral("/streaming"));
+
+        // Tab reaches the grid; the arrows move through it, Enter opens the card.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(grid->property("currentIndex").toInt(), 1);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/movie/2"));
+    }
+
+    void aSeasonOpensWithItsOwnFirstEpisode()
+    {
+        SeriesController series(router(), nullptr);
+        const auto episode = [](qint64 id, const QString &saison, const QString &number) {
+            return Movie(id, QStringLiteral("Kora"), QStringLiteral("Série"), saison, number, {},
+                         {}, {}, 0, {}, {}, {}, {});
+        };
+        // Season texts 2, 1, 2 and 01 with episode texts 5, 1, 3 and 2; an unreadable season 0.
+        const QList<Movie> episodes
+            = {episode(1, "2", "5"), episode(2, "1", "1"), episode(3, "2", "3"),
+               episode(4, "01", "2"), episode(5, "", "1")};
+        series.setRouteData(QVariantMap {{"title", "Kora"},
+                                         {"representative", QVariant::fromValue(episodes[0])},
+                                         {"episodes", QVariant::fromValue(episodes)}});
+        QCOMPARE(series.seasonsHeading(), QStringLiteral("3 saisons disponibles"));
+        QList<std::tuple<qint64, qint64, QString>> seasons;
+        for (const QVariant &season : series.seasons()) {
+            const QVariantMap map = season.toMap();
+            seasons.append({map["season"].toLongLong(), map["first"].value<Movie>().id(),
+                            map["count"].toString()});
+        }
+        QCOMPARE(seasons,
+                 (QList<std::tuple<qint64, qint64, QString>> {
+                     {0, 5, "1 épisode"}, {1, 2, "2 épisodes"}, {2, 3, "2 épisodes"}}));
+
+        series.openSeason(2);
+        const QVariantMap opened = router().stack().constLast().data.toMap();
+        QCOMPARE(opened["season"].toLongLong(), 2);
+        QCOMPARE(opened["representative"].value<Movie>().id(), 3);
+        QList<qint64> ids;
+        for (const Movie &movie : opened["episodes"].value<QList<Movie>>())
+            ids.append(movie.id());
+        QCOMPARE(ids, (QList<qint64> {3, 1}));
+    }
+};
+
+QTEST_MAIN(TestCatalogueScreens)
+#include "tst_catalogue_screens.moc"
