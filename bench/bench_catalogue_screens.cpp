@@ -210,6 +210,31 @@ int main(int argc, char *argv[])
         toSwap.push_back(ms(frames.lastSwapNs() - start));
     }
 
+    // The same scene redrawn without moving, for the display's own cost of a frame.
+    std::vector<double> still;
+    {
+        const auto redraw = QObject::connect(quickWindow, &QQuickWindow::afterAnimating,
+                                             quickWindow, [&] { quickWindow->update(); });
+        qint64 last = 0;
+        int seen = frames.frames();
+        quickWindow->update();
+        const qint64 until = nowNs() + 3'000'000'000;
+        waitFor(
+            [&] {
+                if (frames.frames() != seen) {
+                    seen = frames.frames();
+                    if (last != 0)
+                        still.push_back(ms(frames.lastSwapNs() - last));
+                    last = frames.lastSwapNs();
+                }
+                return nowNs() > until;
+            },
+            waitMs, "no frames");
+        QObject::disconnect(redraw);
+    }
+
+    QTest::qWait(2000);
+    const double beforeScroll = BenchSupport::residentMiB();
     const std::vector<double> intervals = scrollThrough(quickWindow, grid, frames, speed);
     QTest::qWait(2000);
     const double resident = BenchSupport::residentMiB();
@@ -249,6 +274,9 @@ int main(int argc, char *argv[])
     out << "  scroll top to bottom at " << speed << " px/s, " << intervals.size()
         << " frames: median " << median(intervals) << " ms, 95th percentile "
         << percentile(intervals, 0.95) << " ms (goals <= 16.7 and <= 33)" << Qt::endl;
+    out << "  the same scene redrawn without moving: median " << median(still)
+        << " ms, 95th percentile " << percentile(still, 0.95) << " ms" << Qt::endl;
+    out << "  resident before the scroll: " << beforeScroll << " MiB" << Qt::endl;
     out << "  resident after the scroll: " << resident
         << " MiB; the same over 100 films: " << smallResident << " MiB; difference "
         << resident - smallResident << " MiB (goal <= 30)" << Qt::endl;

@@ -76,24 +76,28 @@ ScreenPage {
                 }
             }
 
-            ListStates {
-                loading: screen.loading
-                failed: screen.failed
-                empty: series.count === 0
-                emptyText: "Aucune série disponible"
+            // The series tab is made the first time it is chosen.
+            Loader {
+                active: tabs.currentIndex === 1 || item !== null
+                sourceComponent: ListStates {
+                    loading: screen.loading
+                    failed: screen.failed
+                    empty: series.count === 0
+                    emptyText: "Aucune série disponible"
 
-                WideCardList {
-                    id: series
-                    objectName: "seriesList"
-                    anchors.fill: parent
-                    model: screen.controller.series
-                    Accessible.name: "Séries"
-                    onOpened: index => screen.controller.openSeries(index)
-                }
-                PullToRefresh {
-                    anchors.fill: parent
-                    flickable: series
-                    onRefresh: screen.controller.refresh()
+                    WideCardList {
+                        id: series
+                        objectName: "seriesList"
+                        anchors.fill: parent
+                        model: screen.controller.series
+                        Accessible.name: "Séries"
+                        onOpened: index => screen.controller.openSeries(index)
+                    }
+                    PullToRefresh {
+                        anchors.fill: parent
+                        flickable: series
+                        onRefresh: screen.controller.refresh()
+                    }
                 }
             }
         }

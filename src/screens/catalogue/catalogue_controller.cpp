@@ -67,6 +67,15 @@ void CatalogueController::setQuery(const QString &query)
     applyQuery();
 }
 
+SeriesListModel *CatalogueController::series()
+{
+    if (!m_seriesShown) {
+        m_seriesShown = true;
+        applyQuery();
+    }
+    return &m_series;
+}
+
 void CatalogueController::refresh()
 {
     m_provider.invalidate();
@@ -121,7 +130,8 @@ void CatalogueController::applyQuery()
         return;
     }
     m_films.setMovies(CatalogueRules::films(m_list, m_query));
-    m_series.setEntries(CatalogueRules::seriesEntries(m_list, m_query));
+    if (m_seriesShown)
+        m_series.setEntries(CatalogueRules::seriesEntries(m_list, m_query));
 }
 
 StreamingController::StreamingController(QObject *parent)

@@ -69,7 +69,8 @@ public:
     void setQuery(const QString &query);
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] MovieListModel *films() { return &m_films; }
-    [[nodiscard]] SeriesListModel *series() { return &m_series; }
+    // Worked out the first time the series tab asks for them, then kept up to date.
+    [[nodiscard]] SeriesListModel *series();
 
     // Pull-to-refresh: the list is fetched again; the one shown stays until the new one arrives.
     Q_INVOKABLE void refresh();
@@ -95,6 +96,7 @@ private:
     State m_state = State::Loading;
     MovieListModel m_films;
     SeriesListModel m_series;
+    bool m_seriesShown = false;
 };
 
 // "En streaming": what a subscription lets one watch.
