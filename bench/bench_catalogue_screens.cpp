@@ -70,6 +70,32 @@ bool gridShown(const RootWindow &window)
     return grid && !findAll(grid, QStringLiteral("posterCard")).isEmpty();
 }
 
+// Redraws the window frame after frame until `done`; returns the times between swapped frames.
+template<typename Done>
+std::vector<double> frameTimes(QQuickWindow *window, const FrameCounter &frames, Done done,
+                               const char *failure)
+{
+    const auto redraw = QObject::connect(window, &QQuickWindow::afterAnimating, window,
+                                         [window] { window->update(); });
+    std::vector<double> intervals;
+    qint64 last = 0;
+    int seen = frames.frames();
+    window->update();
+    waitFor(
+        [&] {
+            if (frames.frames() != seen) {
+                seen = frames.frames();
+                if (last != 0)
+                    intervals.push_back(ms(frames.lastSwapNs() - last));
+                last = frames.lastSwapNs();
+            }
+            return done();
+        },
+        3'600'000, failure);
+    QObject::disconnect(redraw);
+    return intervals;
+}
+
 // Scrolls the grid from top to bottom at `speed` pixels a second, moved once per frame before it
 // is drawn; returns the times between swapped frames.
 std::vector<double> scrollThrough(QQuickWindow *window, QQuickItem *grid, FrameCounter &frames,
@@ -84,23 +110,9 @@ std::vector<double> scrollThrough(QQuickWindow *window, QQuickItem *grid, FrameC
         const qreal y = top + speed * ms(nowNs() - start) / 1000;
         grid->setProperty("contentY", std::min(y, bottom));
         done = y >= bottom;
-        window->update();
     });
-    std::vector<double> intervals;
-    qint64 last = 0;
-    int seen = frames.frames();
-    window->update();
-    waitFor(
-        [&] {
-            if (frames.frames() != seen) {
-                seen = frames.frames();
-                if (last != 0)
-                    intervals.push_back(ms(frames.lastSwapNs() - last));
-                last = frames.lastSwapNs();
-            }
-            return done;
-        },
-        3'600'000, "the scroll did not end");
+    const std::vector<double> intervals = frameTimes(
+        window, frames, [&] { return done; }, "the scroll did not end");
     QObject::disconnect(step);
     return intervals;
 }
@@ -211,27 +223,9 @@ int main(int argc, char *argv[])
     }
 
     // The same scene redrawn without moving, for the display's own cost of a frame.
-    std::vector<double> still;
-    {
-        const auto redraw = QObject::connect(quickWindow, &QQuickWindow::afterAnimating,
-                                             quickWindow, [&] { quickWindow->update(); });
-        qint64 last = 0;
-        int seen = frames.frames();
-        quickWindow->update();
-        const qint64 until = nowNs() + 3'000'000'000;
-        waitFor(
-            [&] {
-                if (frames.frames() != seen) {
-                    seen = frames.frames();
-                    if (last != 0)
-                        still.push_back(ms(frames.lastSwapNs() - last));
-                    last = frames.lastSwapNs();
-                }
-                return nowNs() > until;
-            },
-            waitMs, "no frames");
-        QObject::disconnect(redraw);
-    }
+    const qint64 stillUntil = nowNs() + 3'000'000'000;
+    const std::vector<double> still = frameTimes(
+        quickWindow, frames, [&] { return nowNs() > stillUntil; }, "no frames");
 
     QTest::qWait(2000);
     const double beforeScroll = BenchSupport::residentMiB();
