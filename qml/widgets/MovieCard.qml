@@ -92,13 +92,9 @@ AbstractButton {
                 decodeSize: MovieCardFormat.posterDecodeSize(card.cardWidth, card.posterHeight)
                 fallback: Rectangle {
                     color: AppTheme.field
-                    BusyIndicator {
+                    Spinner {
                         anchors.centerIn: parent
-                        width: 28
-                        height: 28
                         visible: !poster.failed
-                        running: visible
-                        Accessible.name: qsTr("Chargement")
                     }
                     Icon {
                         objectName: "posterFallbackIcon"
