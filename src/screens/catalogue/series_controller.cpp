@@ -41,6 +41,7 @@ void SeriesController::setRouteData(const QVariant &data)
 {
     m_routeData = data.toMap();
     m_episodes = moviesIn(m_routeData.value(episodesKey));
+    m_seasons = CatalogueRules::buildSeasons(m_episodes);
     Q_EMIT changed();
 }
 
@@ -62,8 +63,7 @@ qint64 SeriesController::season() const
 QVariantList SeriesController::seasons() const
 {
     QVariantList seasons;
-    const QMap<qint64, QList<Movie>> bySeason = CatalogueRules::buildSeasons(handedEpisodes());
-    for (auto it = bySeason.cbegin(); it != bySeason.cend(); ++it) {
+    for (auto it = m_seasons.cbegin(); it != m_seasons.cend(); ++it) {
         seasons.append(QVariantMap {
             {seasonKey, it.key()},
             {QStringLiteral("first"), QVariant::fromValue(it->constFirst())},
@@ -76,7 +76,7 @@ QVariantList SeriesController::seasons() const
 
 QString SeriesController::seasonsHeading() const
 {
-    const qsizetype count = CatalogueRules::buildSeasons(handedEpisodes()).size();
+    const qsizetype count = m_seasons.size();
     return CatalogueRules::countOf(count, QStringLiteral("saison")) + QStringLiteral(" disponible")
         + CatalogueRules::plural(count);
 }
@@ -84,11 +84,10 @@ QString SeriesController::seasonsHeading() const
 QVariantList SeriesController::episodes() const
 {
     QVariantList episodes;
-    const QList<Movie> handed = handedEpisodes();
-    for (qsizetype i = 0; i < handed.size(); ++i) {
+    for (qsizetype i = 0; i < m_episodes.size(); ++i) {
         episodes.append(QVariantMap {
-            {QStringLiteral("movie"), QVariant::fromValue(handed[i])},
-            {QStringLiteral("number"), CatalogueRules::episodeNumberShown(handed[i], i)},
+            {QStringLiteral("movie"), QVariant::fromValue(m_episodes[i])},
+            {QStringLiteral("number"), CatalogueRules::episodeNumberShown(m_episodes[i], i)},
         });
     }
     return episodes;
@@ -96,15 +95,14 @@ QVariantList SeriesController::episodes() const
 
 QString SeriesController::episodesHeading() const
 {
-    return CatalogueRules::countOf(handedEpisodes().size(), QStringLiteral("épisode"));
+    return CatalogueRules::countOf(m_episodes.size(), QStringLiteral("épisode"));
 }
 
 void SeriesController::openSeason(int index)
 {
-    const QMap<qint64, QList<Movie>> bySeason = CatalogueRules::buildSeasons(handedEpisodes());
-    if (index < 0 || index >= bySeason.size())
+    if (index < 0 || index >= m_seasons.size())
         return;
-    const auto season = std::next(bySeason.cbegin(), index);
+    const auto season = std::next(m_seasons.cbegin(), index);
     m_router.open(QStringLiteral("/series-episodes"),
                   QVariantMap {{titleKey, title()},
                                {seasonKey, season.key()},
@@ -114,7 +112,6 @@ void SeriesController::openSeason(int index)
 
 void SeriesController::openEpisode(int index)
 {
-    const QList<Movie> handed = handedEpisodes();
-    if (index >= 0 && index < handed.size())
-        m_router.openMovie(handed.at(index));
+    if (index >= 0 && index < m_episodes.size())
+        m_router.openMovie(m_episodes.at(index));
 }

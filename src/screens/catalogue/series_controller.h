@@ -2,6 +2,7 @@
 
 #include "movie.h"
 
+#include <QMap>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
@@ -53,9 +54,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    [[nodiscard]] QList<Movie> handedEpisodes() const { return m_episodes; }
-
     Router &m_router;
     QVariantMap m_routeData;
     QList<Movie> m_episodes;
+    // The episodes by season number, worked out once from those handed over.
+    QMap<qint64, QList<Movie>> m_seasons;
 };
