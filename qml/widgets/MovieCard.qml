@@ -89,7 +89,7 @@ AbstractButton {
                 anchors.fill: parent
                 source: ApiConstants.posterUrl(card.movie.image)
                 label: card.movie.title
-                decodeSize: MovieCardFormat.posterDecodeSize(card.cardWidth, card.posterHeight)
+                decodeSize: MovieCardFormat.posterDecodeSize(card.cardWidth, card.posterHeight, card.width)
                 fallback: Rectangle {
                     color: AppTheme.field
                     Spinner {

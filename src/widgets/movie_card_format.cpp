@@ -20,10 +20,14 @@ QString MovieCardFormat::priceLine(const Movie &movie)
     return movie.isRental() ? MoneyFormat::fcfaWithDollars(movie.prix()) : QString();
 }
 
-QSize MovieCardFormat::posterDecodeSize(qreal width, qreal height)
+QSize MovieCardFormat::posterDecodeSize(qreal width, qreal height, qreal cellWidth)
 {
-    const auto doubled = [](qreal size, int unbounded) {
-        return std::isfinite(size) ? static_cast<int>(std::ceil(size * 2)) : unbounded;
-    };
-    return {doubled(width, 240), doubled(height, 360)};
+    if (std::isfinite(width))
+        return {static_cast<int>(std::ceil(width * 2)), static_cast<int>(std::ceil(height * 2))};
+    if (!std::isfinite(height))
+        return {240, 360};
+    // A grid cell: 240 wide, as high as keeps the cell's shape, once the cell has a width.
+    if (cellWidth <= 0)
+        return {};
+    return {240, static_cast<int>(std::ceil(240 * height / cellWidth))};
 }

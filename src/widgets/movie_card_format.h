@@ -42,7 +42,9 @@ public:
     Q_INVOKABLE [[nodiscard]] static PlanBadge buildPlanBadge(const QString &forfait);
     // "<whole FCFA> FCFA · $<dollars>" for a rental, empty otherwise.
     Q_INVOKABLE [[nodiscard]] static QString priceLine(const Movie &movie);
-    // Posters are decoded at twice their displayed size; a card that takes the width of its cell
-    // (infinite width) decodes at 240 wide, one of unbounded height at 360 high.
-    Q_INVOKABLE [[nodiscard]] static QSize posterDecodeSize(qreal width, qreal height);
+    // Posters are decoded at twice their displayed size. A card that takes the width of its cell
+    // (infinite width) decodes at 240 wide and the cell's shape (`cellWidth` × `height`), nothing
+    // until the cell has a width; one of unbounded height at 240 × 360.
+    Q_INVOKABLE [[nodiscard]] static QSize posterDecodeSize(qreal width, qreal height,
+                                                            qreal cellWidth = 0);
 };

@@ -92,18 +92,24 @@ private Q_SLOTS:
         const qreal infinite = std::numeric_limits<qreal>::infinity();
         QTest::addColumn<qreal>("width");
         QTest::addColumn<qreal>("height");
+        QTest::addColumn<qreal>("cellWidth");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("home row card") << qreal(120) << qreal(180) << QSize(240, 360);
-        QTest::newRow("grid cell") << infinite << qreal(290) << QSize(240, 580);
-        QTest::newRow("unbounded both ways") << infinite << infinite << QSize(240, 360);
-        QTest::newRow("fractional width") << qreal(90.5) << qreal(120) << QSize(181, 240);
+        QTest::newRow("home row card") << qreal(120) << qreal(180) << qreal(120) << QSize(240, 360);
+        // The poster keeps its shape in the cell: decoded 240 wide at the cell's proportions.
+        QTest::newRow("grid cell") << infinite << qreal(290) << qreal(186) << QSize(240, 375);
+        QTest::newRow("grid cell not laid out yet")
+            << infinite << qreal(290) << qreal(0) << QSize();
+        QTest::newRow("unbounded both ways") << infinite << infinite << qreal(0) << QSize(240, 360);
+        QTest::newRow("fractional width")
+            << qreal(90.5) << qreal(120) << qreal(90.5) << QSize(181, 240);
     }
 
     void posterDecodeSizes()
     {
         QFETCH(qreal, width);
         QFETCH(qreal, height);
-        QTEST(MovieCardFormat::posterDecodeSize(width, height), "size");
+        QFETCH(qreal, cellWidth);
+        QTEST(MovieCardFormat::posterDecodeSize(width, height, cellWidth), "size");
     }
 };
 

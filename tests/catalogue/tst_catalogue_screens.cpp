@@ -53,19 +53,6 @@ const QByteArray catalogue = array({
            QStringLiteral("1"), QStringLiteral("x")),
 });
 
-// The titles a list view shows, in its model's order.
-QStringList cardNames(QQuickItem *view)
-{
-    QStringList names;
-    const auto *model = view->property("model").value<QAbstractItemModel *>();
-    if (!model)
-        return names;
-    const int movie = model->roleNames().key("movie");
-    for (int row = 0; row < model->rowCount(); ++row)
-        names.append(model->index(row, 0).data(movie).value<Movie>().title());
-    return names;
-}
-
 } // namespace
 
 class TestCatalogueScreens : public QObject
@@ -130,24 +117,24 @@ private Q_SLOTS:
         settle();
         QQuickItem *grid = m_root->waitFor(QStringLiteral("filmsGrid"));
         QVERIFY(grid);
-        QTRY_COMPARE(cardNames(grid), (QStringList {"Sang d'Ébène", "Le Fleuve"}));
+        QTRY_COMPARE(TestSupport::filmTitles(grid), (QStringList {"Sang d'Ébène", "Le Fleuve"}));
         QVERIFY(m_root->find(QStringLiteral("tab_streaming"))->property("selected").toBool());
 
         // Part of a category finds the film; the query is taken untrimmed.
         setQuery(QStringLiteral("aventu"));
-        QTRY_COMPARE(cardNames(grid), QStringList {"Le Fleuve"});
+        QTRY_COMPARE(TestSupport::filmTitles(grid), QStringList {"Le Fleuve"});
         setQuery(QStringLiteral(" aventure"));
         QTRY_VERIFY(m_root->find(QStringLiteral("emptyText")));
         QCOMPARE(m_root->find(QStringLiteral("emptyText"))->property("text").toString(),
                  QStringLiteral("Aucun film disponible"));
         click(m_root->find(QStringLiteral("clearSearchButton")));
-        QTRY_COMPARE(cardNames(grid).size(), 2);
+        QTRY_COMPARE(TestSupport::filmTitles(grid).size(), 2);
 
         // The series tab: one card for the series, its seasons, an episode, its details.
         click(m_root->find(QStringLiteral("seriesTab")));
         QQuickItem *series = m_root->waitFor(QStringLiteral("seriesList"));
         QVERIFY(series);
-        QTRY_COMPARE(cardNames(series), QStringList {"Kora"});
+        QTRY_COMPARE(TestSupport::filmTitles(series), QStringList {"Kora"});
         QVERIFY(TestSupport::visibleTexts(series).contains(QStringLiteral("2 saisons")));
         click(m_root->find(QStringLiteral("wideCard")));
         QTRY_COMPARE(router().currentPath(), QStringLiteral("/series-seasons"));
@@ -223,7 +210,7 @@ private Q_SLOTS:
         m_server.release(FakeHttpServer::apiPath(endpoint));
         QQuickItem *view = m_root->waitFor(list);
         QVERIFY(view);
-        QTRY_COMPARE(cardNames(view), cards);
+        QTRY_COMPARE(TestSupport::filmTitles(view), cards);
         QVERIFY(!m_root->find(QStringLiteral("listLoading")));
         QVERIFY(!m_root->find(QStringLiteral("emptyText")));
 
@@ -236,7 +223,7 @@ private Q_SLOTS:
         provider->invalidate();
         QTRY_VERIFY(m_root->find(QStringLiteral("emptyText")));
         QCOMPARE(m_root->find(QStringLiteral("emptyText"))->property("text").toString(), emptyText);
-        QCOMPARE(cardNames(view), QStringList {});
+        QCOMPARE(TestSupport::filmTitles(view), QStringList {});
     }
 
     void rentalsFollowTheSession()
@@ -261,7 +248,8 @@ private Q_SLOTS:
         QQuickItem *list = m_root->waitFor(QStringLiteral("rentalsList"));
         QVERIFY(list);
         QVERIFY(!m_root->find(QStringLiteral("signedOutView")));
-        QTRY_COMPARE(cardNames(list), (QStringList {"Sang d'Ébène", "Aventure à Dakar", "Kora"}));
+        QTRY_COMPARE(TestSupport::filmTitles(list),
+                     (QStringList {"Sang d'Ébène", "Aventure à Dakar", "Kora"}));
         const QList<QUrl> &requests = m_server.requests();
         QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [](const QUrl &url) {
             return url.path() == FakeHttpServer::apiPath(rented) && url.query() == u"id=7"_qs;
@@ -269,15 +257,16 @@ private Q_SLOTS:
 
         // The title alone is searched; "Film" keeps FILM; "Série" does not keep serie.
         setQuery(QStringLiteral("aventure"));
-        QTRY_COMPARE(cardNames(list), QStringList {"Aventure à Dakar"});
+        QTRY_COMPARE(TestSupport::filmTitles(list), QStringList {"Aventure à Dakar"});
         setQuery({});
         QObject *controller = m_root->find(QStringLiteral("rentalScreen"))
                                   ->property("controller")
                                   .value<QObject *>();
         controller->setProperty("typeFilter", QStringLiteral("Film"));
-        QTRY_COMPARE(cardNames(list), (QStringList {"Sang d'Ébène", "Aventure à Dakar"}));
+        QTRY_COMPARE(TestSupport::filmTitles(list),
+                     (QStringList {"Sang d'Ébène", "Aventure à Dakar"}));
         controller->setProperty("typeFilter", QStringLiteral("Série"));
-        QTRY_COMPARE(cardNames(list), QStringList {});
+        QTRY_COMPARE(TestSupport::filmTitles(list), QStringList {});
         QCOMPARE(controller->property("emptyText").toString(), QStringLiteral("Aucun film trouvé"));
         QVERIFY(TestSupport::visibleTexts(m_root->window()->contentItem())
                     .contains(QStringLiteral("Aucun film trouvé")));
@@ -298,17 +287,17 @@ private Q_SLOTS:
         router().go(QStringLiteral("/streaming"));
         QQuickItem *grid = m_root->waitFor(QStringLiteral("filmsGrid"));
         QVERIFY(grid);
-        QTRY_COMPARE(cardNames(grid).size(), 2);
+        QTRY_COMPARE(TestSupport::filmTitles(grid).size(), 2);
         QQuickWindow *window = m_root->window();
 
         QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
         QQuickItem *input = m_root->find(QStringLiteral("searchInput"));
         QTRY_VERIFY(input->hasActiveFocus());
         TestSupport::typeText(window, QStringLiteral("fleuve"));
-        QTRY_COMPARE(cardNames(grid), QStringList {"Le Fleuve"});
+        QTRY_COMPARE(TestSupport::filmTitles(grid), QStringList {"Le Fleuve"});
         // Escape clears a field that is not empty, and leaves the page where it is.
         QTest::keyClick(window, Qt::Key_Escape);
-        QTRY_COMPARE(cardNames(grid).size(), 2);
+        QTRY_COMPARE(TestSupport::filmTitles(grid).size(), 2);
         QCOMPARE(input->property("text").toString(), QString());
         QCOMPARE(router().currentPath(), QStringLiteral("/streaming"));
 

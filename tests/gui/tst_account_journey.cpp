@@ -7,16 +7,12 @@
 #include "snackbar.h"
 #include "test_support.h"
 
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <zelvano/local_service.h>
 
 #include <memory>
 
 using TestSupport::click;
 using TestSupport::RootWindow;
-using TestSupport::TestContext;
 
 namespace {
 
@@ -42,22 +38,15 @@ private:
     // Presses Tab until the named control has the focus and lies inside the window.
     [[nodiscard]] bool tabTo(const QString &name);
 
-    QTemporaryDir m_serviceDir;
-    std::unique_ptr<zelvano::LocalService> m_service;
-    std::unique_ptr<TestContext> m_test;
-    std::unique_ptr<RootWindow> m_root;
+    std::unique_ptr<TestSupport::LocalServiceWindow> m_app;
+    RootWindow *m_root = nullptr;
 };
 
 void TestAccountJourney::initTestCase()
 {
-    zelvano::LocalServiceOptions options;
-    options.dataDir = m_serviceDir.path();
-    options.prepareMedia = false;
-    m_service = std::make_unique<zelvano::LocalService>(options);
-    QVERIFY2(m_service->start() != 0, qPrintable(m_service->errorString()));
-    m_test = std::make_unique<TestContext>(
-        AppContext::Options {.apiBaseUrl = m_service->apiBaseUrl()});
-    m_root = std::make_unique<RootWindow>(m_test->context());
+    m_app = std::make_unique<TestSupport::LocalServiceWindow>();
+    QVERIFY2(m_app->startError().isEmpty(), qPrintable(m_app->startError()));
+    m_root = &m_app->root();
 }
 
 void TestAccountJourney::settle()
@@ -104,7 +93,7 @@ bool TestAccountJourney::tabTo(const QString &name)
 
 void TestAccountJourney::registerSignOutSignInDelete()
 {
-    AppContext &context = m_test->context();
+    AppContext &context = m_app->context();
     Router &router = *context.router();
 
     // Registration from the "Plus" tab.

@@ -1,10 +1,12 @@
 #include "test_support.h"
 
 #include "api_constants.h"
+#include "movie.h"
 #include "network_image_provider.h"
 #include "recording_server.h"
 #include "router.h"
 
+#include <QAbstractItemModel>
 #include <QQuickStyle>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -123,6 +125,33 @@ void click(QQuickItem *item)
     QVERIFY2(item, "no item to click");
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+LocalServiceWindow::LocalServiceWindow()
+{
+    zelvano::LocalServiceOptions options;
+    options.dataDir = m_serviceDir.path();
+    options.prepareMedia = false;
+    m_service = std::make_unique<zelvano::LocalService>(options);
+    if (m_service->start() == 0) {
+        m_startError = m_service->errorString();
+        return;
+    }
+    m_test = std::make_unique<TestContext>(
+        AppContext::Options {.apiBaseUrl = m_service->apiBaseUrl()});
+    m_root = std::make_unique<RootWindow>(m_test->context());
+}
+
+QStringList filmTitles(QQuickItem *view)
+{
+    QStringList names;
+    const auto *model = view ? view->property("model").value<QAbstractItemModel *>() : nullptr;
+    if (!model)
+        return names;
+    const int movie = model->roleNames().key("movie");
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->index(row, 0).data(movie).value<Movie>().title());
+    return names;
 }
 
 QStringList visibleTexts(QQuickItem *root)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <zelvano/local_service.h>
+
 #include <memory>
 
 namespace TestSupport {
@@ -53,6 +55,31 @@ private:
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
 };
+
+// The application's main window against a local service of its own, its data in a temporary
+// folder (no media prepared), on a free port.
+class LocalServiceWindow
+{
+public:
+    LocalServiceWindow();
+    LocalServiceWindow(const LocalServiceWindow &) = delete;
+    LocalServiceWindow &operator=(const LocalServiceWindow &) = delete;
+
+    // Empty when the service started; why it did not otherwise.
+    [[nodiscard]] const QString &startError() const { return m_startError; }
+    [[nodiscard]] AppContext &context() { return m_test->context(); }
+    [[nodiscard]] RootWindow &root() { return *m_root; }
+
+private:
+    QTemporaryDir m_serviceDir;
+    std::unique_ptr<zelvano::LocalService> m_service;
+    QString m_startError;
+    std::unique_ptr<TestContext> m_test;
+    std::unique_ptr<RootWindow> m_root;
+};
+
+// The titles of the films a list or grid view's model holds, in its order.
+QStringList filmTitles(QQuickItem *view);
 
 // Every visible item under `root` named `objectName`.
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName);
