@@ -13,7 +13,7 @@ packages=(
   qml6-module-qttest qt6-qpa-plugins
   libmpv-dev qcoro-qt6-dev libqrcodegencpp-dev qtkeychain-qt6-dev libbenchmark-dev
   ffmpeg xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core
-  imagemagick zbar-tools dbus xdotool curl mpv ccache openssl
+  imagemagick zbar-tools poppler-utils dbus xdotool curl mpv ccache openssl
 )
 
 missing=()

@@ -3,9 +3,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zelvano
 
-// The theme's filled button: primary red (or `fill`), white text, radius 8.
+// The theme's filled button: primary red (or `fill`), white text, radius 8; optionally an icon
+// before the text.
 Button {
     id: control
+
+    property string iconName
 
     // Destructive confirmations fill with alert red.
     property color fill: AppTheme.primary
@@ -27,14 +30,11 @@ Button {
 
     // The text colour is set here, not left to the style: inside a dialog the style's colour
     // for highlighted buttons came out black on the red.
-    contentItem: Text {
+    contentItem: ButtonLabel {
+        iconName: control.iconName
         text: control.text
         font: control.font
         color: control.enabled ? AppTheme.onDark : AppTheme.grey
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
-        Accessible.ignored: true
     }
 
     background: Rectangle {

@@ -2,8 +2,8 @@ import QtQuick
 import Zelvano
 
 // The three states of a list screen's data: the loading panel, the error panel "Erreur de
-// chargement" (no retry: pulling the page fetches it again), or the content, which shows the
-// empty text over it when nothing is left.
+// chargement" (with "Réessayer" when `retry` is set), or the content, which shows the empty text
+// over it when nothing is left.
 Item {
     id: root
 
@@ -12,6 +12,10 @@ Item {
     // Shown in the middle when the list holds nothing.
     property string emptyText
     property bool empty: false
+    // An icon of the Icon set above the empty text; none when empty.
+    property string emptyIcon
+    // A function that fetches again, offered on the error panel; none: pulling the page does.
+    property var retry: null
     default property alias content: body.data
 
     LoadingView {
@@ -24,6 +28,7 @@ Item {
         objectName: "listError"
         anchors.fill: parent
         visible: root.failed
+        retry: root.retry
     }
 
     Item {
@@ -32,13 +37,28 @@ Item {
         visible: !root.loading && !root.failed
     }
 
-    ThemedText {
-        objectName: "emptyText"
+    Column {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, implicitWidth)
+        width: Math.min(parent.width - 48, Math.max(emptyLabel.implicitWidth, 64))
         visible: body.visible && root.empty
-        horizontalAlignment: Text.AlignHCenter
-        textStyle: AppTheme.bodyMedium
-        text: root.emptyText
+        spacing: 16
+
+        Icon {
+            objectName: "emptyIcon"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 64
+            height: 64
+            visible: root.emptyIcon.length > 0
+            name: root.emptyIcon
+            color: AppTheme.grey
+        }
+        ThemedText {
+            id: emptyLabel
+            objectName: "emptyText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            textStyle: AppTheme.bodyMedium
+            text: root.emptyText
+        }
     }
 }

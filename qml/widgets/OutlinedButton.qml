@@ -26,31 +26,11 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    contentItem: Item {
-        implicitWidth: content.implicitWidth
-        implicitHeight: content.implicitHeight
-
-        Row {
-            id: content
-            anchors.centerIn: parent
-            spacing: 8
-
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: control.iconName.length > 0
-                width: 18
-                height: 18
-                name: control.iconName
-                color: control.tint
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: control.text
-                font: control.font
-                color: control.tint
-                Accessible.ignored: true
-            }
-        }
+    contentItem: ButtonLabel {
+        iconName: control.iconName
+        text: control.text
+        font: control.font
+        color: control.tint
     }
 
     background: Rectangle {

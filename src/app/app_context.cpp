@@ -36,6 +36,11 @@ QString AppContextOptions::defaultDocumentsDir()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString AppContextOptions::defaultDownloadsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
 AppContext::~AppContext()
 {
     // What waits on a request hears of its end while everything it may touch still stands.
@@ -76,4 +81,5 @@ void AppContext::invalidatePurchases(qint64 userId)
     m_rentedMoviesProvider.invalidate(userId);
     m_currentPlanProvider->invalidate(userId);
     m_subscriptionHistoryProvider->invalidate(userId);
+    m_myTicketsProvider->invalidate(userId);
 }

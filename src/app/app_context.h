@@ -4,6 +4,8 @@
 #include "auth_provider.h"
 #include "auth_service.h"
 #include "download_manager.h"
+#include "event_provider.h"
+#include "event_service.h"
 #include "hls_quality_service.h"
 #include "movie_service.h"
 #include "movies_provider.h"
@@ -36,8 +38,11 @@ struct AppContextOptions
     RentalDownloadService::Clock clock = &QDateTime::currentDateTime;
     // The user's documents folder, where the downloads screen looks.
     QString documentsDir = defaultDocumentsDir();
+    // Where files the user asks for (calendar entries) are saved.
+    QString downloadsDir = defaultDownloadsDir();
 
     [[nodiscard]] static QString defaultDocumentsDir();
+    [[nodiscard]] static QString defaultDownloadsDir();
 };
 
 // The one registry of the process: the preference store, the shared service client, the services,
@@ -60,6 +65,9 @@ class AppContext : public QObject
     Q_PROPERTY(ProviderFamily *currentPlanProvider READ currentPlanProvider CONSTANT)
     Q_PROPERTY(
         ProviderFamily *subscriptionHistoryProvider READ subscriptionHistoryProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *eventsProvider READ eventsProvider CONSTANT)
+    Q_PROPERTY(ProviderFamily *myTicketsProvider READ myTicketsProvider CONSTANT)
+    Q_PROPERTY(AsyncProvider *notificationsProvider READ notificationsProvider CONSTANT)
 
 public:
     using Options = AppContextOptions;
@@ -83,6 +91,10 @@ public:
     [[nodiscard]] MovieService &movieService() { return m_movieService; }
     [[nodiscard]] AuthService &authService() { return m_authService; }
     [[nodiscard]] SubscriptionService &subscriptionService() { return m_subscriptionService; }
+    [[nodiscard]] EventService &eventService() { return m_eventService; }
+    [[nodiscard]] AsyncProvider *eventsProvider() const { return m_eventsProvider; }
+    [[nodiscard]] ProviderFamily *myTicketsProvider() const { return m_myTicketsProvider; }
+    [[nodiscard]] AsyncProvider *notificationsProvider() const { return m_notificationsProvider; }
     [[nodiscard]] AsyncProvider *amountsProvider() const { return m_amountsProvider; }
     [[nodiscard]] ProviderFamily *currentPlanProvider() const { return m_currentPlanProvider; }
     [[nodiscard]] ProviderFamily *subscriptionHistoryProvider() const
@@ -90,7 +102,7 @@ public:
         return m_subscriptionHistoryProvider;
     }
     // Discards the user's cached lists that a payment can change (rented films, current plan,
-    // subscription history), so that they are fetched again when next watched.
+    // subscription history, tickets), so that they are fetched again when next watched.
     void invalidatePurchases(qint64 userId);
     // The session holder, made (and its restore started) the first time something reads it.
     [[nodiscard]] AuthNotifier *auth();
@@ -105,6 +117,7 @@ public:
     }
     [[nodiscard]] ProviderFamily *rentedMoviesProvider() { return &m_rentedMoviesProvider; }
     [[nodiscard]] const QString &documentsDir() const { return m_options.documentsDir; }
+    [[nodiscard]] const QString &downloadsDir() const { return m_options.downloadsDir; }
 
     // True once start-up has done its work and the root object may show.
     [[nodiscard]] bool started() const { return m_started; }
@@ -131,6 +144,10 @@ private:
         = SubscriptionProviders::currentPlan(m_subscriptionService, this);
     ProviderFamily *m_subscriptionHistoryProvider
         = SubscriptionProviders::history(m_subscriptionService, this);
+    EventService m_eventService {m_api};
+    AsyncProvider *m_eventsProvider = EventProviders::events(m_eventService, this);
+    ProviderFamily *m_myTicketsProvider = EventProviders::myTickets(m_eventService, this);
+    AsyncProvider *m_notificationsProvider = EventProviders::notifications(m_eventService, this);
     AuthNotifier *m_auth = nullptr;
     bool m_started = false;
     // Declared after the services they call, so that they go first.

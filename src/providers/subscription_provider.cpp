@@ -2,8 +2,6 @@
 
 #include "subscription_service.h"
 
-#include <QVariantList>
-
 namespace SubscriptionProviders {
 
 namespace {
@@ -23,12 +21,7 @@ QCoro::Task<Result<QVariant>> fetchCurrentPlan(SubscriptionService *service, qin
 
 QCoro::Task<Result<QVariant>> fetchHistory(SubscriptionService *service, qint64 userId)
 {
-    const auto plans = co_await service->getSubscriptionsWithPayments(userId);
-    QVariantList list;
-    list.reserve(plans.size());
-    for (const SubscriptionPlan &plan : plans)
-        list.append(QVariant::fromValue(plan));
-    co_return QVariant(list);
+    co_return recordList(co_await service->getSubscriptionsWithPayments(userId));
 }
 
 } // namespace

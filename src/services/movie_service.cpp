@@ -2,6 +2,7 @@
 
 #include "json_read.h"
 #include "json_reader.h"
+#include "json_records.h"
 #include "movie_statistics.h"
 
 #include <QCoroFuture>
@@ -18,19 +19,7 @@ namespace {
 // Reads the whole array at the cursor; nullopt when one element is not a readable film.
 std::optional<QList<Movie>> readMovies(JsonReader &json)
 {
-    QList<Movie> movies;
-    bool readable = json.enterArray();
-    while (json.nextElement()) {
-        auto movie = Movie::fromJson(json);
-        // The rest is still read: text that turns out not to be JSON is another kind of answer.
-        if (movie && readable)
-            movies.append(*std::move(movie));
-        else
-            readable = false;
-    }
-    if (!readable)
-        return std::nullopt;
-    return movies;
+    return JsonRecords::readArray<Movie>(json, &Movie::fromJson);
 }
 
 } // namespace
@@ -65,25 +54,7 @@ Result<QList<Movie>> MovieService::readAllMoviesAnswer(QByteArrayView json)
 
 QList<Movie> MovieService::readFreeMoviesAnswer(QByteArrayView json)
 {
-    JsonReader reader(json);
-    if (reader.peek() != JsonReader::Kind::Object)
-        return {};
-    std::optional<QList<Movie>> movies;
-    reader.enterObject();
-    QByteArrayView key;
-    while (reader.nextMember(key)) {
-        if (key != "message") {
-            reader.skip();
-        } else if (reader.peek() == JsonReader::Kind::Array) {
-            movies = readMovies(reader);
-        } else {
-            movies = std::nullopt;
-            reader.skip();
-        }
-    }
-    if (!reader.finish())
-        return {};
-    return movies.value_or(QList<Movie>());
+    return JsonRecords::readMessageArray<Movie>(json, &Movie::fromJson);
 }
 
 QList<Movie> MovieService::readMovieArrayAnswer(QByteArrayView json)

@@ -7,6 +7,7 @@
 #include "router.h"
 
 #include <QAbstractItemModel>
+#include <QProcess>
 #include <QQuickStyle>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -29,6 +30,8 @@ AppContext::Options isolated(AppContext::Options options, const QTemporaryDir &d
             .toString());
     if (options.documentsDir == AppContextOptions::defaultDocumentsDir())
         options.documentsDir = dir.filePath(QStringLiteral("documents"));
+    if (options.downloadsDir == AppContextOptions::defaultDownloadsDir())
+        options.downloadsDir = dir.filePath(QStringLiteral("downloads"));
     if (options.preferencesFile == PreferenceStore::defaultFilePath())
         options.preferencesFile = dir.filePath(QStringLiteral("preferences.json"));
     if (options.dataDir == RentalDownloadService::defaultDataDir())
@@ -152,6 +155,25 @@ QStringList filmTitles(QQuickItem *view)
     for (int row = 0; row < model->rowCount(); ++row)
         names.append(model->index(row, 0).data(movie).value<Movie>().title());
     return names;
+}
+
+std::optional<QByteArray> scanQrCode(const QImage &picture)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("code.png"));
+    if (!picture.save(file))
+        return std::nullopt;
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"),
+                QStringLiteral("--nodbus"), file});
+    if (!zbar.waitForFinished(20000) || zbar.exitCode() != 0)
+        return std::nullopt;
+    QByteArray bytes = zbar.readAllStandardOutput();
+    // zbarimg ends each code it prints with a line end of its own.
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    return bytes;
 }
 
 QStringList visibleTexts(QQuickItem *root)

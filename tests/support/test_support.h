@@ -13,6 +13,7 @@
 #include <zelvano/local_service.h>
 
 #include <memory>
+#include <optional>
 
 namespace TestSupport {
 
@@ -80,6 +81,10 @@ private:
 
 // The titles of the films a list or grid view's model holds, in its order.
 QStringList filmTitles(QQuickItem *view);
+
+// The bytes a QR code in the picture holds, read back with zbarimg (raw bytes, no guessing of
+// the text encoding); nullopt when no code is found.
+std::optional<QByteArray> scanQrCode(const QImage &picture);
 
 // Every visible item under `root` named `objectName`.
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName);

@@ -3,8 +3,10 @@
 #include "result.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -60,3 +62,14 @@ private:
     QVariant m_value;
     std::optional<Failure> m_error;
 };
+
+// A list of records as a provider's value: a QVariantList of the records, which QML reads as an
+// array of values.
+template<typename Record> [[nodiscard]] QVariant recordList(const QList<Record> &records)
+{
+    QVariantList list;
+    list.reserve(records.size());
+    for (const Record &record : records)
+        list.append(QVariant::fromValue(record));
+    return list;
+}

@@ -1,0 +1,161 @@
+#include "event_files.h"
+
+#include "app_context.h"
+#include "qr_code.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+
+// A text value of iCalendar: backslash, semicolon, comma and line ends escaped.
+QString calendarText(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char(';'), QStringLiteral("\\;"));
+    text.replace(QLatin1Char(','), QStringLiteral("\\,"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+// One content line, folded so that no line is longer than 75 octets, never inside a character.
+QByteArray contentLine(const QString &line)
+{
+    const QByteArray utf8 = line.toUtf8();
+    QByteArray folded;
+    int lineLength = 0;
+    for (qsizetype i = 0; i < utf8.size();) {
+        qsizetype next = i + 1;
+        while (next < utf8.size() && (static_cast<uchar>(utf8[next]) & 0xC0) == 0x80)
+            ++next;
+        if (lineLength + (next - i) > 75) {
+            folded += "\r\n ";
+            lineLength = 1;
+        }
+        folded += utf8.mid(i, next - i);
+        lineLength += int(next - i);
+        i = next;
+    }
+    return folded + "\r\n";
+}
+
+SavedFile failure(const QString &why)
+{
+    return {.ok = false, .path = {}, .message = why};
+}
+
+SavedFile writeFile(const QString &folder, const QString &name, const QByteArray &bytes,
+                    const QString &what)
+{
+    if (!QDir().mkpath(folder))
+        return failure(QStringLiteral("Impossible de créer le dossier %1").arg(folder));
+    const QString path = QDir(folder).filePath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return failure(
+            QStringLiteral("Impossible d'enregistrer %1 : %2").arg(what, file.errorString()));
+    return {.ok = true,
+            .path = path,
+            .message = QStringLiteral("%1 enregistré dans %2").arg(what, path)};
+}
+
+} // namespace
+
+QByteArray EventFiles::calendarEntry(const EventItem &event, const QDateTime &stamp)
+{
+    const auto start = TicketFormat::eventDate(event.date);
+    if (!start)
+        return {};
+    QByteArray text;
+    for (const QString &line : {
+             QStringLiteral("BEGIN:VCALENDAR"),
+             QStringLiteral("VERSION:2.0"),
+             QStringLiteral("PRODID:-//ZELVANO//Evenements//FR"),
+             QStringLiteral("BEGIN:VEVENT"),
+             QStringLiteral("UID:evenement-%1@zelvano").arg(event.id),
+             QStringLiteral("DTSTAMP:")
+                 + stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")),
+             QStringLiteral("DTSTART:") + start->toString(QStringLiteral("yyyyMMdd'T'HHmmss")),
+             QStringLiteral("SUMMARY:") + calendarText(event.title),
+             QStringLiteral("LOCATION:") + calendarText(event.lieu),
+             QStringLiteral("DESCRIPTION:") + calendarText(event.content),
+             QStringLiteral("END:VEVENT"),
+             QStringLiteral("END:VCALENDAR"),
+         })
+        text += contentLine(line);
+    return text;
+}
+
+SavedFile EventFiles::saveCalendarEntry(const EventItem &event, const QString &folder,
+                                        const QDateTime &stamp)
+{
+    const QByteArray entry = calendarEntry(event, stamp);
+    if (entry.isEmpty())
+        return failure(QStringLiteral("La date de l'événement est illisible"));
+    return writeFile(folder, QStringLiteral("evenement-%1.ics").arg(event.id), entry,
+                     QStringLiteral("Événement"));
+}
+
+SavedFile EventFiles::saveTicket(const TicketItem &ticket, const TicketSheet &sheet,
+                                 const QString &folder)
+{
+    const auto code = QrCodes::encode(sheet.payload);
+    if (!code)
+        return failure(QStringLiteral("Le code du ticket ne peut pas être dessiné"));
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QStringLiteral("Ticket N° %1").arg(ticket.numero));
+        writer.setCreator(QStringLiteral("ZELVANO"));
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        writer.setResolution(300);
+        QPainter painter(&writer);
+        const QRectF page = painter.viewport();
+        const qreal mm = writer.resolution() / 25.4;
+        qreal y = 0;
+        const auto line = [&](const QString &text, qreal points, bool bold) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPointSizeF(points);
+            font.setBold(bold);
+            painter.setFont(font);
+            const QRectF box(0, y, page.width(), page.height() - y);
+            const QRectF used
+                = painter.boundingRect(box, Qt::AlignHCenter | Qt::TextWordWrap, text);
+            painter.drawText(box, Qt::AlignHCenter | Qt::TextWordWrap, text);
+            y += used.height() + 3 * mm;
+        };
+        line(QStringLiteral("ZELVANO"), 14, true);
+        line(QStringLiteral("Ticket N° %1").arg(ticket.numero), 18, true);
+        const qreal side = 70 * mm;
+        QrCodes::paint(painter, QRectF((page.width() - side) / 2, y, side, side), 4 * mm, *code);
+        y += side + 6 * mm;
+        if (sheet.event) {
+            line(sheet.event->title, 13, true);
+            line(QStringLiteral("Lieu : ") + sheet.event->lieu, 11, false);
+            line(QStringLiteral("Date : ") + sheet.event->date, 11, false);
+        }
+        line(QStringLiteral("Statut : ") + sheet.status, 11, true);
+        line(QStringLiteral("ID : %1").arg(ticket.id), 10, false);
+    }
+    return writeFile(folder, QStringLiteral("ticket-%1.pdf").arg(ticket.numero), pdf,
+                     QStringLiteral("Ticket"));
+}
+
+SavedFile EventFiles::saveCalendarEntry(const EventItem &event)
+{
+    return saveCalendarEntry(event, AppContext::instance()->downloadsDir(),
+                             QDateTime::currentDateTime());
+}
+
+SavedFile EventFiles::saveTicket(const TicketItem &ticket, const TicketSheet &sheet)
+{
+    return saveTicket(ticket, sheet, AppContext::instance()->documentsDir());
+}

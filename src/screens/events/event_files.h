@@ -1,0 +1,52 @@
+#pragma once
+
+#include "event_records.h"
+#include "ticket_format.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class AppContext;
+
+// What saving a file came to: where it went, and the sentence that tells the user.
+class SavedFile
+{
+    Q_GADGET
+    QML_VALUE_TYPE(savedFile)
+    Q_PROPERTY(bool ok MEMBER ok CONSTANT)
+    Q_PROPERTY(QString path MEMBER path CONSTANT)
+    Q_PROPERTY(QString message MEMBER message CONSTANT)
+
+public:
+    bool ok = false;
+    QString path;
+    QString message;
+};
+
+// Files a viewer keeps of an event: a calendar entry (iCalendar, RFC 5545) in the downloads
+// folder, and a printable PDF of a ticket with its code in the documents folder. Names are made
+// of the event's or ticket's number, never of the service's texts. Usable from C++ and, as the
+// singleton EventFiles, from QML (the folders of the process' context).
+class EventFiles : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The iCalendar text: one event starting at its date in local (floating) time; empty when
+    // the date does not read (TicketFormat::eventDate).
+    [[nodiscard]] static QByteArray calendarEntry(const EventItem &event, const QDateTime &stamp);
+    [[nodiscard]] static SavedFile saveCalendarEntry(const EventItem &event, const QString &folder,
+                                                     const QDateTime &stamp);
+    [[nodiscard]] static SavedFile saveTicket(const TicketItem &ticket, const TicketSheet &sheet,
+                                              const QString &folder);
+
+    Q_INVOKABLE [[nodiscard]] static SavedFile saveCalendarEntry(const EventItem &event);
+    Q_INVOKABLE [[nodiscard]] static SavedFile saveTicket(const TicketItem &ticket,
+                                                          const TicketSheet &sheet);
+};
