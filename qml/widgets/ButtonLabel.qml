@@ -10,17 +10,16 @@ Item {
     property font font
     property color color
 
-    implicitWidth: content.implicitWidth
-    implicitHeight: content.implicitHeight
+    readonly property real iconSpace: iconName.length > 0 ? 18 + 8 : 0
+
+    implicitWidth: iconSpace + caption.implicitWidth
+    implicitHeight: Math.max(18, caption.implicitHeight)
 
     Row {
-        id: content
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, label.width)
         spacing: 8
 
         Icon {
-            id: icon
             anchors.verticalCenter: parent.verticalCenter
             visible: label.iconName.length > 0
             width: 18
@@ -29,8 +28,9 @@ Item {
             color: label.color
         }
         Text {
+            id: caption
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, label.width - (icon.visible ? icon.width + content.spacing : 0))
+            width: Math.min(implicitWidth, label.width - label.iconSpace)
             text: label.text
             font: label.font
             color: label.color

@@ -46,6 +46,7 @@ ScreenPage {
             }
         }
         PullToRefresh {
+            objectName: "eventsPull"
             anchors.fill: parent
             flickable: list
             onRefresh: screen.provider.invalidate()

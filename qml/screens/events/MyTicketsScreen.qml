@@ -69,6 +69,7 @@ ScreenPage {
             }
         }
         PullToRefresh {
+            objectName: "ticketsPull"
             anchors.fill: parent
             flickable: list
             onRefresh: AppContext.myTicketsProvider.invalidate(screen.session.userId)

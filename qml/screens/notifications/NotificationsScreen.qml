@@ -105,6 +105,7 @@ ScreenPage {
             }
         }
         PullToRefresh {
+            objectName: "notificationsPull"
             anchors.fill: parent
             flickable: list
             onRefresh: screen.provider.invalidate()

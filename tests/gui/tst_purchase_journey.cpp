@@ -1,0 +1,203 @@
+// A viewer pays on the service's payment page inside the application, against the local service:
+// a rental ("Location" tab, the film's page, "Louer", "Payer", back) that "Mes locations" shows
+// after a pull; a ticket (an upcoming event's page, "Acheter un ticket", "Payer", back) that "Mes
+// Tickets" shows, whose code scans to the ticket's text with the status "Valide".
+
+#include "auth_provider.h"
+#include "await_task.h"
+#include "router.h"
+#include "test_support.h"
+#include "ticket_format.h"
+
+#include <QTest>
+
+#include <memory>
+
+using TestSupport::click;
+using TestSupport::RootWindow;
+
+class TestPurchaseJourney : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void rentOnThePaymentPageThenFindItInMyRentals();
+    void buyATicketThenScanItsCode();
+
+private:
+    void settle();
+    // "Payer" on the payment page the application shows, then the page that says it is paid.
+    void pay();
+    [[nodiscard]] QStringList titles(const QString &view) const
+    {
+        return TestSupport::filmTitles(m_root->find(view));
+    }
+
+    std::unique_ptr<TestSupport::LocalServiceWindow> m_app;
+    RootWindow *m_root = nullptr;
+};
+
+void TestPurchaseJourney::initTestCase()
+{
+    m_app = std::make_unique<TestSupport::LocalServiceWindow>();
+    QVERIFY2(m_app->startError().isEmpty(), qPrintable(m_app->startError()));
+    m_root = &m_app->root();
+    QVERIFY(TestSupport::awaitTask(m_app->context().auth()->registerAccount(
+        QStringLiteral("+221 77 000 11 22"), QStringLiteral("fatou@zelvano.sn"),
+        QStringLiteral("mangrove2026"), QStringLiteral("fatou"))));
+}
+
+void TestPurchaseJourney::settle()
+{
+    for (const QString &name : {QStringLiteral("rootStack"), QStringLiteral("frameContent")}) {
+        QQuickItem *stack = m_root->find(name);
+        if (stack)
+            QTRY_VERIFY(!stack->property("busy").toBool());
+    }
+}
+
+void TestPurchaseJourney::pay()
+{
+    QTRY_COMPARE(m_app->context().router()->currentPath(), QStringLiteral("/payment"));
+    settle();
+    QQuickItem *page = m_root->waitFor(QStringLiteral("paymentPage"));
+    QVERIFY(page);
+    QObject *web = page->property("view").value<QObject *>();
+    QVERIFY(web);
+    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
+                                 && web->property("title").toString()
+                                     == QStringLiteral("Paiement — ZELVANO"),
+                             20000);
+    QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript",
+                                      Q_ARG(QString, "document.getElementById('payer').click()")));
+    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
+                                 && web->property("title").toString()
+                                     == QStringLiteral("Paiement réussi — ZELVANO"),
+                             20000);
+}
+
+void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
+{
+    Router &router = *m_app->context().router();
+
+    // Nothing rented yet.
+    router.go(QStringLiteral("/rental"));
+    settle();
+    QQuickItem *empty = m_root->waitFor(QStringLiteral("rentalsEmpty"));
+    QVERIFY(empty);
+    QTRY_VERIFY(empty->isVisible());
+
+    // The rental catalogue's first film, its page, "Louer".
+    router.go(QStringLiteral("/rental-catalog"));
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!titles(QStringLiteral("filmsGrid")).isEmpty(), 10000);
+    const QString film = titles(QStringLiteral("filmsGrid")).constFirst();
+    QQuickItem *card = m_root->waitFor(QStringLiteral("posterCard"));
+    QVERIFY(card);
+    click(card);
+    settle();
+    QQuickItem *rent = m_root->waitFor(QStringLiteral("rentButton"), 10000);
+    QVERIFY(rent);
+    QTRY_VERIFY(rent->isVisible() && rent->isEnabled());
+    click(rent);
+    pay();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Back to the film, back to the tabs, "Mes locations", a pull.
+    router.back();
+    router.back();
+    settle();
+    router.go(QStringLiteral("/rental"));
+    settle();
+    QObject *controller = m_root->waitFor(QStringLiteral("rentalScreen"))
+                              ->property("controller")
+                              .value<QObject *>();
+    QVERIFY(controller);
+    QMetaObject::invokeMethod(controller, "refresh");
+    QTRY_COMPARE_WITH_TIMEOUT(titles(QStringLiteral("rentalsList")), QStringList {film}, 10000);
+}
+
+void TestPurchaseJourney::buyATicketThenScanItsCode()
+{
+    AppContext &context = m_app->context();
+    Router &router = *context.router();
+    const qint64 userId = context.auth()->state().userIdOrZero();
+
+    // None bought yet.
+    router.go(QStringLiteral("/home"));
+    router.open(QStringLiteral("/my-tickets"));
+    settle();
+    QTRY_VERIFY(TestSupport::visibleTexts(m_root->window()->contentItem())
+                    .contains(QStringLiteral("Aucun ticket acheté")));
+
+    // The first event still to come with places left, its page, "Acheter un ticket".
+    router.back();
+    router.open(QStringLiteral("/events"));
+    settle();
+    QQuickItem *list = m_root->waitFor(QStringLiteral("eventsList"), 10000);
+    QVERIFY(list);
+    const QVariantList events = context.eventsProvider()->value().toList();
+    const auto upcoming = std::find_if(events.cbegin(), events.cend(), [](const QVariant &value) {
+        const auto event = value.value<EventItem>();
+        return event.total > 0
+            && TicketFormat::isDateValid(event.date, QDateTime::currentDateTime());
+    });
+    QVERIFY(upcoming != events.cend());
+    const auto event = upcoming->value<EventItem>();
+    QMetaObject::invokeMethod(list, "positionViewAtIndex",
+                              Q_ARG(int, int(upcoming - events.cbegin())), Q_ARG(int, 1));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = [&]() -> QQuickItem * {
+        const auto cards = TestSupport::findAll(list, QStringLiteral("eventCard"));
+        for (QQuickItem *item : cards) {
+            if (item->property("event").value<EventItem>().id == event.id)
+                return item;
+        }
+        return nullptr;
+    }()));
+    click(card);
+    settle();
+    QQuickItem *buy = m_root->waitFor(QStringLiteral("buyTicketButton"));
+    QVERIFY(buy);
+    click(buy);
+    pay();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Back to the events, then "Mes Tickets": the ticket, its event, its code.
+    router.back();
+    router.back();
+    router.back();
+    settle();
+    router.open(QStringLiteral("/my-tickets"));
+    settle();
+    QQuickItem *ticketCard = m_root->waitFor(QStringLiteral("ticketCard"), 10000);
+    QVERIFY(ticketCard);
+    const QVariantList tickets = context.myTicketsProvider()->get(userId)->value().toList();
+    QCOMPARE(tickets.size(), 1);
+    const auto ticket = tickets.constFirst().value<TicketItem>();
+    QCOMPARE(ticket.idEvent, event.id);
+    QTRY_COMPARE(m_root->find(QStringLiteral("ticketEvent"))->property("text").toString(),
+                 QStringLiteral("Événement: ") + event.title);
+    click(ticketCard);
+    QQuickItem *code = m_root->waitFor(QStringLiteral("ticketCode"));
+    QVERIFY(code);
+    QTRY_COMPARE(m_root->find(QStringLiteral("statusText"))->property("text").toString(),
+                 QStringLiteral("Statut : Valide"));
+    QTest::qWait(500); // the sheet's rise
+    const QRectF area = code->mapRectToScene(code->boundingRect());
+    const QImage shown = m_root->window()->grabWindow().copy(area.toRect());
+    const auto scanned = TestSupport::scanQrCode(shown.scaled(400, 400));
+    QVERIFY(scanned);
+    const QString payload
+        = QStringLiteral("Ticket N°:%1\nDate :%2\nLieu :%3\n ID :%4\n Statut :Valide")
+              .arg(ticket.numero)
+              .arg(event.date, event.lieu)
+              .arg(ticket.id);
+    QCOMPARE(*scanned, payload.toUtf8());
+}
+
+ZELVANO_TEST_MAIN(TestPurchaseJourney)
+#include "tst_purchase_journey.moc"
