@@ -28,7 +28,7 @@ qt_add_qml_module(zelvano_core
   VERSION 1.0
   QML_FILES ${ZELVANO_QML_FILES}
   SOURCES ${ZELVANO_CORE_SOURCES}
-  RESOURCES assets/images/logo_zelvano.jpeg assets/images/spinner.svg assets/icons/zelvano.png
+  RESOURCES assets/images/logo_zelvano.jpeg assets/icons/zelvano.png
 )
 
 # The generated type registrations include headers by their bare name.

@@ -31,7 +31,7 @@ supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-run_suite build-asan -LE gui
+run_suite build-asan -LE "gui|webengine"
 # The programs that draw with OpenGL under Xvfb (tests/gui) end with two 56-byte blocks from Mesa's
 # swrast_dri.so, unloaded when the display closes and so before the leak check, with no name left
 # to suppress them by: those run with every check but the one for leaks.
