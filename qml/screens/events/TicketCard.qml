@@ -10,10 +10,7 @@ AbstractButton {
     required property ticketItem ticket
     // The events list as far as it is known.
     property var events: []
-    readonly property bool eventFound: TicketFormat.hasEvent(ticket, events)
-    readonly property string eventLine: eventFound
-        ? "Événement: " + TicketFormat.eventOf(ticket, events).title
-        : "Événement #" + ticket.idEvent
+    readonly property string eventLine: TicketFormat.eventLine(ticket, events)
     property bool focusShown: visualFocus
 
     objectName: "ticketCard"

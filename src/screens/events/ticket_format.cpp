@@ -63,14 +63,11 @@ TicketSheet TicketFormat::sheet(const TicketItem &ticket, const QList<EventItem>
     return sheet;
 }
 
-EventItem TicketFormat::eventOf(const TicketItem &ticket, const QVariantList &events)
+QString TicketFormat::eventLine(const TicketItem &ticket, const QVariantList &events)
 {
-    return findEvent(eventsOf(events), ticket.idEvent).value_or(EventItem());
-}
-
-bool TicketFormat::hasEvent(const TicketItem &ticket, const QVariantList &events)
-{
-    return findEvent(eventsOf(events), ticket.idEvent).has_value();
+    const auto event = findEvent(eventsOf(events), ticket.idEvent);
+    return event ? QStringLiteral("Événement: ") + event->title
+                 : QStringLiteral("Événement #") + QString::number(ticket.idEvent);
 }
 
 TicketSheet TicketFormat::sheetNow(const TicketItem &ticket, const QVariantList &events)

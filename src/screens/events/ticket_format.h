@@ -58,10 +58,9 @@ public:
                                            const QDateTime &now);
 
     // For QML: `events` is the events provider's value (a list of EventItem, or nothing yet).
-    Q_INVOKABLE [[nodiscard]] static EventItem eventOf(const TicketItem &ticket,
+    // The card's event line: "Événement: <title>" when found, "Événement #<id>" otherwise.
+    Q_INVOKABLE [[nodiscard]] static QString eventLine(const TicketItem &ticket,
                                                        const QVariantList &events);
-    Q_INVOKABLE [[nodiscard]] static bool hasEvent(const TicketItem &ticket,
-                                                   const QVariantList &events);
     // The sheet at the present moment.
     Q_INVOKABLE [[nodiscard]] static TicketSheet sheetNow(const TicketItem &ticket,
                                                           const QVariantList &events);
