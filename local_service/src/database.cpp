@@ -80,6 +80,7 @@ const char *const kSchema[] = {
     " montant REAL NOT NULL, mode_paiement TEXT NOT NULL, reference TEXT NOT NULL,"
     " date_paiement TEXT NOT NULL, objet TEXT NOT NULL,"
     " id_subscription INTEGER REFERENCES subscriptions(id) ON DELETE CASCADE)",
+    "CREATE INDEX IF NOT EXISTS payments_reference ON payments(reference)",
     "CREATE TABLE IF NOT EXISTS tickets ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, id_event INTEGER NOT NULL,"
     " numero INTEGER NOT NULL,"
@@ -930,6 +931,33 @@ PurchaseResult Database::upgrade(qint64 accountId, qint64 subscriptionId, const 
         r.error = QStringLiteral("Le paiement n'a pas pu être enregistré");
     }
     return r;
+}
+
+std::optional<PaymentRecord> Database::paymentByReference(const QString &reference)
+{
+    QSqlQuery q = d->query(QStringLiteral(
+        "SELECT p.objet, p.montant, p.mode_paiement, p.reference, p.date_paiement,"
+        " COALESCE(m.title, e.title, s.formule), r.date_fin, t.numero, s.total, s.date_debut"
+        " FROM payments p"
+        " LEFT JOIN rentals r ON r.id_paiement = p.id LEFT JOIN movies m ON m.id = r.id_movie"
+        " LEFT JOIN tickets t ON t.id_paiement = p.id LEFT JOIN events e ON e.id = t.id_event"
+        " LEFT JOIN subscriptions s ON s.id = p.id_subscription"
+        " WHERE p.reference = ? ORDER BY p.id DESC LIMIT 1"));
+    q.addBindValue(reference);
+    if (!d->exec(q) || !q.next())
+        return std::nullopt;
+    PaymentRecord p;
+    p.objet = q.value(0).toString();
+    p.montant = q.value(1).toDouble();
+    p.mode = q.value(2).toString();
+    p.reference = q.value(3).toString();
+    p.datePaiement = q.value(4).toString();
+    p.title = q.value(5).toString();
+    p.until = q.value(6).toString();
+    p.ticketNumero = q.value(7).toLongLong();
+    if (const auto start = parseDateTime(q.value(9).toString()))
+        p.until = formatDateTime(start->addDays(q.value(8).toLongLong()));
+    return p;
 }
 
 } // namespace zelvano::ls

@@ -63,20 +63,33 @@ struct SubscriptionRow
 
 struct AccountResult
 {
-    qint64 id = 0;   // > 0 on success
-    QString error;   // French text on failure
+    qint64 id = 0; // > 0 on success
+    QString error; // French text on failure
 };
 
 struct PurchaseResult
 {
     bool ok = false;
-    QString error;          // French text on failure
+    QString error; // French text on failure
     qint64 paymentId = 0;
-    QString reference;      // payment reference shown to the user
+    QString reference; // payment reference shown to the user
     QString datePaiement;
-    qint64 objectId = 0;    // rental, ticket or subscription id
+    qint64 objectId = 0; // rental, ticket or subscription id
     qint64 ticketNumero = 0;
-    QString until;          // end of the rental or subscription
+    QString until; // end of the rental or subscription
+};
+
+// A recorded payment with what it paid for, as its success page shows it again.
+struct PaymentRecord
+{
+    QString objet; // "location", "ticket", "abonnement" or "changement"
+    double montant = 0;
+    QString mode;
+    QString reference;
+    QString datePaiement;
+    QString title; // the film or event title, or the subscription's plan
+    QString until; // end of the rental, or of the subscription as it stands now
+    qint64 ticketNumero = 0;
 };
 
 class Database
@@ -139,6 +152,8 @@ public:
                              const QString &mode);
     PurchaseResult upgrade(qint64 accountId, qint64 subscriptionId, const QString &formule,
                            qint64 days, double montant, const QString &mode);
+    // The payment with this reference (the latest one, should two share it).
+    std::optional<PaymentRecord> paymentByReference(const QString &reference);
 
 private:
     struct Impl;

@@ -1,6 +1,5 @@
-#include "local_service_p.h"
-
 #include "http_util.h"
+#include "local_service_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +55,14 @@ Reply Reply::html(int status, const QString &html)
     return r;
 }
 
+Reply Reply::seeOther(const QByteArray &location)
+{
+    Reply r;
+    r.status = 303;
+    r.headers.append({"Location", location});
+    return r;
+}
+
 } // namespace ls
 
 namespace {
@@ -63,32 +70,54 @@ namespace {
 QByteArray methodName(QHttpServerRequest::Method m)
 {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return QByteArray();
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 303:
+        return "See Other";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return QByteArray();
     }
 }
 
@@ -123,7 +152,8 @@ bool safeSegments(const QString &path, QStringList *segments)
     const QStringList parts = path.mid(1).split(QLatin1Char('/'));
     for (const QString &s : parts) {
         if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")
-            || s.contains(QLatin1Char('\\')) || s.contains(QChar(0)) || s.contains(QLatin1Char(':'))) {
+            || s.contains(QLatin1Char('\\')) || s.contains(QChar(0))
+            || s.contains(QLatin1Char(':'))) {
             return false;
         }
     }
@@ -144,7 +174,8 @@ LocalServicePrivate::LocalServicePrivate(LocalService *qq, const LocalServiceOpt
 
 LocalServicePrivate::~LocalServicePrivate() = default;
 
-void LocalServicePrivate::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+void LocalServicePrivate::handle(const QHttpServerRequest &request,
+                                 QHttpServerResponder &&responder)
 {
     Request req;
     req.method = methodName(request.method());
@@ -194,6 +225,10 @@ void LocalServicePrivate::route(const Request &req, const Done &done)
         done(paymentPage(req));
         return;
     }
+    if (req.path == QLatin1String("/src/merci.php")) {
+        done(paymentSuccessPage(req));
+        return;
+    }
     if (req.path == QLatin1String("/cgu") || req.path == QLatin1String("/cgu/")) {
         done(req.method == "GET" || req.method == "HEAD"
                  ? termsPage()
@@ -214,8 +249,9 @@ void LocalServicePrivate::media_(const Request &req, const Done &done)
         done(Reply::text(404, QStringLiteral("Fichier introuvable")));
         return;
     }
-    const bool knownRoot = seg.first() == QLatin1String("images") || seg.first() == QLatin1String("annonces")
-                           || seg.first() == QLatin1String("events") || seg.first() == QLatin1String("movies");
+    const bool knownRoot = seg.first() == QLatin1String("images")
+        || seg.first() == QLatin1String("annonces") || seg.first() == QLatin1String("events")
+        || seg.first() == QLatin1String("movies");
     if (!knownRoot) {
         done(Reply::text(404, QStringLiteral("Fichier introuvable")));
         return;
@@ -225,8 +261,8 @@ void LocalServicePrivate::media_(const Request &req, const Done &done)
         return;
     }
     const Reply notFound = Reply::text(404, QStringLiteral("Fichier introuvable"));
-    const Reply unavailable =
-        Reply::text(503, QStringLiteral("Média indisponible : il n'a pas pu être préparé (ffmpeg)"));
+    const Reply unavailable = Reply::text(
+        503, QStringLiteral("Média indisponible : il n'a pas pu être préparé (ffmpeg)"));
 
     // /images/logo_zelvano.jpg and /images/<poster>
     if (seg.size() == 2 && seg[0] == QLatin1String("images")) {
@@ -278,25 +314,28 @@ void LocalServicePrivate::media_(const Request &req, const Done &done)
             return;
         }
         QString relative;
-        if (seg.size() == 3 && (seg[2] == movie->filename || seg[2] == QLatin1String("master.m3u8")))
+        if (seg.size() == 3
+            && (seg[2] == movie->filename || seg[2] == QLatin1String("master.m3u8")))
             relative = QStringLiteral("master.m3u8");
         else
             relative = seg.mid(2).join(QLatin1Char('/'));
         const int index = MediaStore::streamIndexFor(movie->id);
-        media->ensureStream(index, [this, req, done, index, relative, notFound, unavailable](bool ok) {
-            if (!ok) {
-                done(unavailable);
-                return;
-            }
-            const QString root = QFileInfo(media->streamDir(index)).canonicalFilePath();
-            const QFileInfo file(media->streamDir(index) + QLatin1Char('/') + relative);
-            const QString canonical = file.canonicalFilePath();
-            if (!file.isFile() || canonical.isEmpty() || !canonical.startsWith(root + QLatin1Char('/'))) {
-                done(notFound);
-                return;
-            }
-            done(fileReply(req, canonical));
-        });
+        media->ensureStream(
+            index, [this, req, done, index, relative, notFound, unavailable](bool ok) {
+                if (!ok) {
+                    done(unavailable);
+                    return;
+                }
+                const QString root = QFileInfo(media->streamDir(index)).canonicalFilePath();
+                const QFileInfo file(media->streamDir(index) + QLatin1Char('/') + relative);
+                const QString canonical = file.canonicalFilePath();
+                if (!file.isFile() || canonical.isEmpty()
+                    || !canonical.startsWith(root + QLatin1Char('/'))) {
+                    done(notFound);
+                    return;
+                }
+                done(fileReply(req, canonical));
+            });
         return;
     }
     done(notFound);
@@ -328,12 +367,14 @@ Reply LocalServicePrivate::bytesReply(const Request &req, const QByteArray &byte
         r.body = bytes.mid(range.first, range.last - range.first + 1);
         r.headers.append(qMakePair(QByteArray("Content-Range"),
                                    "bytes " + QByteArray::number(range.first) + '-'
-                                       + QByteArray::number(range.last) + '/' + QByteArray::number(size)));
+                                       + QByteArray::number(range.last) + '/'
+                                       + QByteArray::number(size)));
         break;
     case RangeResult::Unsatisfiable:
         r.status = 416;
         r.contentType.clear();
-        r.headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
+        r.headers.append(
+            qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
         break;
     }
     return r;
@@ -344,8 +385,7 @@ Reply LocalServicePrivate::bytesReply(const Request &req, const QByteArray &byte
 LocalService::LocalService(const LocalServiceOptions &options, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<LocalServicePrivate>(this, options))
-{
-}
+{ }
 
 LocalService::~LocalService()
 {
@@ -371,7 +411,8 @@ quint16 LocalService::start(quint16 port)
     }
     d->db = std::make_unique<ls::Database>();
     QString error;
-    if (!d->db->open(d->dataDir + QStringLiteral("/zelvano.sqlite"), d->options.extraFilms, &error)) {
+    if (!d->db->open(d->dataDir + QStringLiteral("/zelvano.sqlite"), d->options.extraFilms,
+                     &error)) {
         d->errorString = error;
         d->db.reset();
         return 0;
@@ -390,9 +431,10 @@ quint16 LocalService::start(quint16 port)
     d->server = std::make_unique<QHttpServer>();
     // Every request goes through one dispatcher: it owns method checks, token checks,
     // the slow-down and answers given later (media being made).
-    d->server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        d->handle(request, std::move(responder));
-    });
+    d->server->setMissingHandler(
+        [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            d->handle(request, std::move(responder));
+        });
     const quint16 bound = d->server->listen(d->options.listenAddress, port);
     if (bound == 0) {
         d->errorString = QStringLiteral("cannot listen on %1:%2")
@@ -413,7 +455,7 @@ void LocalService::stop()
 {
     if (!d)
         return;
-    d->media.reset();  // answers waiting for media get a 503 while the sockets still exist
+    d->media.reset(); // answers waiting for media get a 503 while the sockets still exist
     d->server.reset(); // closes the listening socket and the connections
     if (d->db)
         d->db->close();

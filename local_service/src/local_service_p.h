@@ -1,10 +1,9 @@
 // Internals of LocalService: request dispatch shared by the API, pages and media parts.
 #pragma once
 
-#include "zelvano/local_service.h"
-
 #include "database.h"
 #include "media_store.h"
+#include "zelvano/local_service.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -31,9 +30,9 @@ namespace ls {
 // answers may be given later (slow-down, media being made).
 struct Request
 {
-    QByteArray method;   // "GET", "POST", "DELETE", "HEAD", ...
-    QString path;        // decoded path
-    QByteArray rawPath;  // path as sent (percent-encoded)
+    QByteArray method; // "GET", "POST", "DELETE", "HEAD", ...
+    QString path; // decoded path
+    QByteArray rawPath; // path as sent (percent-encoded)
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
@@ -51,6 +50,8 @@ struct Reply
 
     static Reply text(int status, const QString &text);
     static Reply html(int status, const QString &html);
+    // 303 See Other to `location` (a path on this service, already percent-encoded).
+    static Reply seeOther(const QByteArray &location);
 };
 
 using Done = std::function<void(Reply)>;
@@ -80,6 +81,7 @@ public:
 
     // Pages (pages.cpp)
     ls::Reply paymentPage(const ls::Request &request);
+    ls::Reply paymentSuccessPage(const ls::Request &request);
     ls::Reply termsPage();
     ls::Reply indexPage();
 

@@ -64,9 +64,10 @@ bool isJsonInteger(const QJsonValue &v)
     return v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
 }
 
-const QStringList kMovieKeys = {u"id"_s, u"title"_s, u"type"_s, u"saison"_s, u"episode"_s,
-                                u"auteur"_s, u"synopsis"_s, u"categorie"_s, u"prix"_s,
-                                u"forfait"_s, u"filename"_s, u"annonce"_s, u"image"_s};
+const QStringList kMovieKeys
+    = {u"id"_s,       u"title"_s,    u"type"_s,      u"saison"_s, u"episode"_s,
+       u"auteur"_s,   u"synopsis"_s, u"categorie"_s, u"prix"_s,   u"forfait"_s,
+       u"filename"_s, u"annonce"_s,  u"image"_s};
 
 } // namespace
 
@@ -97,13 +98,15 @@ private:
                 qint64 token = 0, const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {})
     {
         QNetworkRequest request(target);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
         if (token > 0)
             request.setRawHeader("Authorization", "Bearer " + QByteArray::number(token));
         for (const auto &h : extraHeaders)
             request.setRawHeader(h.first, h.second);
         if (verb == "POST")
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              "application/x-www-form-urlencoded");
         QNetworkReply *reply = m_nam.sendCustomRequest(request, verb, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -133,16 +136,19 @@ private:
         return body;
     }
 
-    Answer post(const QString &endpoint, const QList<QPair<QString, QString>> &fields, qint64 token = 0)
+    Answer post(const QString &endpoint, const QList<QPair<QString, QString>> &fields,
+                qint64 token = 0)
     {
         return send("POST", api(endpoint), form(fields), token);
     }
 
     qint64 registerAccount(const QString &username, const QString &password = u"secret123"_s)
     {
-        const Answer a = post(u"newAccount"_s, {{u"username"_s, username}, {u"password"_s, password},
-                                                {u"contact"_s, u"+221 70 000 00 00"_s},
-                                                {u"email"_s, username.toLower().remove(u' ') + u"@exemple.sn"_s}});
+        const Answer a = post(u"newAccount"_s,
+                              {{u"username"_s, username},
+                               {u"password"_s, password},
+                               {u"contact"_s, u"+221 70 000 00 00"_s},
+                               {u"email"_s, username.toLower().remove(u' ') + u"@exemple.sn"_s}});
         const QJsonObject o = extractJson(a.body).object();
         return o.value(u"message"_s).toInteger();
     }
@@ -150,7 +156,8 @@ private:
     static QHash<QString, QString> hiddenFields(const QString &html)
     {
         QHash<QString, QString> fields;
-        static const QRegularExpression re(uR"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re"_s);
+        static const QRegularExpression re(
+            uR"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re"_s);
         auto it = re.globalMatch(html);
         while (it.hasNext()) {
             const auto m = it.next();
@@ -159,12 +166,25 @@ private:
         return fields;
     }
 
-    // GET the payment page for `query`, check it, then press "Payer" (POST the form back).
-    QString payThroughPage(const QString &query, const QString &expectedText)
+    // The history of subscriptions and their payments of account `id`.
+    QJsonArray subscriptionHistory(qint64 id)
+    {
+        return extractJson(get(api(u"getSubscriptionsWithPaymentsByUser"_s,
+                                   QUrlQuery {{u"id_compte"_s, QString::number(id)}}),
+                               id)
+                               .body)
+            .array();
+    }
+
+    // GET the payment page for `query`, check it, then press "Payer" (POST the form back)
+    // and follow the 303 to the success page, whose address goes to `successPage`.
+    QString payThroughPage(const QString &query, const QString &expectedText,
+                           QUrl *successPage = nullptr)
     {
         const Answer page = get(QUrl(url(u"/src/index.php"_s).toString() + u"?"_s + query));
         const QString html = QString::fromUtf8(page.body);
-        if (page.status != 200 || !html.contains(expectedText) || !html.contains(u">Payer</button>"_s))
+        if (page.status != 200 || !html.contains(expectedText)
+            || !html.contains(u">Payer</button>"_s))
             return u"payment page not shown: "_s + QString::number(page.status) + u" "_s + html;
         QList<QPair<QString, QString>> fields;
         const auto hidden = hiddenFields(html);
@@ -172,7 +192,14 @@ private:
             fields.append({it.key(), it.value()});
         fields.append({u"mode_paiement"_s, u"Wave"_s});
         const Answer done = send("POST", url(u"/src/index.php"_s), form(fields));
-        return QString::fromUtf8(done.body);
+        const QUrl location
+            = m_service->origin().resolved(QUrl::fromEncoded(done.header("location")));
+        if (done.status != 303 || location.path() != u"/src/merci.php"_s)
+            return u"no redirect to the success page: "_s + QString::number(done.status) + u" "_s
+                + QString::fromUtf8(done.body);
+        if (successPage)
+            *successPage = location;
+        return QString::fromUtf8(get(location).body);
     }
 
 private Q_SLOTS:
@@ -189,7 +216,8 @@ private Q_SLOTS:
         QVERIFY2(port != 0, qPrintable(m_service->errorString()));
         QCOMPARE(m_service->port(), port);
         QCOMPARE(m_service->origin().toString(), u"http://127.0.0.1:%1"_s.arg(port));
-        QCOMPARE(m_service->apiBaseUrl().toString(), u"http://127.0.0.1:%1/api/php/Api.php/"_s.arg(port));
+        QCOMPARE(m_service->apiBaseUrl().toString(),
+                 u"http://127.0.0.1:%1/api/php/Api.php/"_s.arg(port));
         qInfo("started on a fresh folder in %lld ms", static_cast<long long>(timer.elapsed()));
     }
 
@@ -235,7 +263,8 @@ private Q_SLOTS:
                 seasonZero = seasonZero || m.value(u"saison"_s).toString() == u"0"_s;
             }
         }
-        QCOMPARE(tiers, (QSet<QString>{u"Gratuit"_s, u"CLASSIQUE"_s, u"PREMIUM"_s, u"location"_s}));
+        QCOMPARE(tiers,
+                 (QSet<QString> {u"Gratuit"_s, u"CLASSIQUE"_s, u"PREMIUM"_s, u"location"_s}));
         QVERIFY(seriesTitles.size() >= 3);
         QVERIFY(seasonZero);
     }
@@ -278,14 +307,18 @@ private Q_SLOTS:
                 QVERIFY2(e.contains(key), qPrintable(key));
             QVERIFY(isJsonInteger(e.value(u"id"_s)));
             QVERIFY(isJsonInteger(e.value(u"total"_s)));
-            const QDateTime when = QDateTime::fromString(e.value(u"date"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
+            const QDateTime when
+                = QDateTime::fromString(e.value(u"date"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
             QVERIFY(when.isValid());
             (when < QDateTime::currentDateTime() ? past : future) = true;
         }
         QVERIFY(past);
         QVERIFY(future);
 
-        const QJsonArray notes = extractJson(get(api(u"getAllNotification"_s)).body).object().value(u"message"_s).toArray();
+        const QJsonArray notes = extractJson(get(api(u"getAllNotification"_s)).body)
+                                     .object()
+                                     .value(u"message"_s)
+                                     .toArray();
         QVERIFY(notes.size() >= 3);
         for (const QJsonValue &v : notes) {
             const QJsonObject n = v.toObject();
@@ -309,10 +342,17 @@ private Q_SLOTS:
         QVERIFY(views.first().toObject().contains(u"duree"_s));
 
         // Sent by the demo account (id 1) with its own token.
-        const Answer like = post(u"newLike"_s, {{u"rate"_s, u"5"_s}, {u"id_movie"_s, u"7"_s}, {u"id_compte"_s, u"1"_s}}, 1);
+        const Answer like
+            = post(u"newLike"_s,
+                   {{u"rate"_s, u"5"_s}, {u"id_movie"_s, u"7"_s}, {u"id_compte"_s, u"1"_s}}, 1);
         QVERIFY2(extractJson(like.body).object().contains(u"message"_s), like.body.constData());
         const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        const Answer view = post(u"newView"_s, {{u"duree"_s, u"905"_s}, {u"date"_s, now}, {u"id_movie"_s, u"7"_s}, {u"id_compte"_s, u"1"_s}}, 1);
+        const Answer view = post(u"newView"_s,
+                                 {{u"duree"_s, u"905"_s},
+                                  {u"date"_s, now},
+                                  {u"id_movie"_s, u"7"_s},
+                                  {u"id_compte"_s, u"1"_s}},
+                                 1);
         QVERIFY2(extractJson(view.body).object().contains(u"message"_s), view.body.constData());
         QCOMPARE(extractJson(get(api(u"getLikesData"_s)).body).array().size(), likes.size() + 1);
         const QJsonArray views2 = extractJson(get(api(u"getViewsData"_s)).body).array();
@@ -322,17 +362,30 @@ private Q_SLOTS:
         QCOMPARE(last.value(u"duree"_s).toInteger(), 905);
 
         // A view of a local file is reported under film 0.
-        const Answer local = post(u"newView"_s, {{u"duree"_s, u"0"_s}, {u"date"_s, now}, {u"id_movie"_s, u"0"_s}, {u"id_compte"_s, u"1"_s}}, 1);
+        const Answer local = post(u"newView"_s,
+                                  {{u"duree"_s, u"0"_s},
+                                   {u"date"_s, now},
+                                   {u"id_movie"_s, u"0"_s},
+                                   {u"id_compte"_s, u"1"_s}},
+                                  1);
         QVERIFY(extractJson(local.body).object().contains(u"message"_s));
     }
 
     void signInAndRegistration()
     {
-        const QJsonObject ok = extractJson(post(u"connectUser"_s, {{u"username"_s, u"demo"_s}, {u"password"_s, u"demo123"_s}}).body).object();
+        const QJsonObject ok
+            = extractJson(post(u"connectUser"_s,
+                               {{u"username"_s, u"demo"_s}, {u"password"_s, u"demo123"_s}})
+                              .body)
+                  .object();
         QVERIFY(isJsonInteger(ok.value(u"message"_s)));
         QCOMPARE(ok.value(u"message"_s).toInteger(), 1);
 
-        const QJsonObject bad = extractJson(post(u"connectUser"_s, {{u"username"_s, u"demo"_s}, {u"password"_s, u"faux"_s}}).body).object();
+        const QJsonObject bad
+            = extractJson(
+                  post(u"connectUser"_s, {{u"username"_s, u"demo"_s}, {u"password"_s, u"faux"_s}})
+                      .body)
+                  .object();
         QVERIFY(!bad.contains(u"message"_s));
         QVERIFY(!bad.value(u"error"_s).toString().isEmpty());
 
@@ -341,20 +394,41 @@ private Q_SLOTS:
         const QString password = u"mot de passe+&=é"_s;
         const qint64 id = registerAccount(username, password);
         QVERIFY(id > 1);
-        const QJsonObject again = extractJson(post(u"connectUser"_s, {{u"username"_s, username}, {u"password"_s, password}}).body).object();
+        const QJsonObject again
+            = extractJson(
+                  post(u"connectUser"_s, {{u"username"_s, username}, {u"password"_s, password}})
+                      .body)
+                  .object();
         QCOMPARE(again.value(u"message"_s).toInteger(), id);
-        const QJsonArray data = extractJson(get(api(u"getAccountData"_s, QUrlQuery{{u"id"_s, QString::number(id)}}), id).body).array();
+        const QJsonArray data
+            = extractJson(
+                  get(api(u"getAccountData"_s, QUrlQuery {{u"id"_s, QString::number(id)}}), id)
+                      .body)
+                  .array();
         QCOMPARE(data.size(), 1);
         QCOMPARE(data.first().toObject().value(u"username"_s).toString(), username);
         QCOMPARE(data.first().toObject().value(u"contact"_s).toString(), u"+221 70 000 00 00"_s);
 
-        const QJsonObject dup = extractJson(post(u"newAccount"_s, {{u"username"_s, username}, {u"password"_s, password},
-                                                                   {u"contact"_s, u"x"_s}, {u"email"_s, u"a@b.sn"_s}}).body).object();
+        const QJsonObject dup = extractJson(post(u"newAccount"_s,
+                                                 {{u"username"_s, username},
+                                                  {u"password"_s, password},
+                                                  {u"contact"_s, u"x"_s},
+                                                  {u"email"_s, u"a@b.sn"_s}})
+                                                .body)
+                                    .object();
         QVERIFY(!dup.value(u"error"_s).toString().isEmpty());
 
-        const QJsonObject forgot = extractJson(post(u"getForgotPassword"_s, {{u"username"_s, u"demo"_s}, {u"email"_s, u"demo@zelvano.test"_s}}).body).object();
+        const QJsonObject forgot
+            = extractJson(post(u"getForgotPassword"_s,
+                               {{u"username"_s, u"demo"_s}, {u"email"_s, u"demo@zelvano.test"_s}})
+                              .body)
+                  .object();
         QVERIFY(!forgot.contains(u"error"_s));
-        const QJsonObject forgotBad = extractJson(post(u"getForgotPassword"_s, {{u"username"_s, u"demo"_s}, {u"email"_s, u"autre@zelvano.test"_s}}).body).object();
+        const QJsonObject forgotBad
+            = extractJson(post(u"getForgotPassword"_s,
+                               {{u"username"_s, u"demo"_s}, {u"email"_s, u"autre@zelvano.test"_s}})
+                              .body)
+                  .object();
         QVERIFY(forgotBad.contains(u"error"_s));
     }
 
@@ -364,10 +438,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("param");
         QTest::newRow("getAccountData") << QByteArray("GET") << u"getAccountData"_s << u"id"_s;
-        QTest::newRow("getRentedMoviesByUser") << QByteArray("GET") << u"getRentedMoviesByUser"_s << u"id"_s;
-        QTest::newRow("getTicketByCompte") << QByteArray("GET") << u"getTicketByCompte"_s << u"id_compte"_s;
-        QTest::newRow("getSubscriptionPlansByUser") << QByteArray("GET") << u"getSubscriptionPlansByUser"_s << u"id"_s;
-        QTest::newRow("getSubscriptionsWithPaymentsByUser") << QByteArray("GET") << u"getSubscriptionsWithPaymentsByUser"_s << u"id_compte"_s;
+        QTest::newRow("getRentedMoviesByUser")
+            << QByteArray("GET") << u"getRentedMoviesByUser"_s << u"id"_s;
+        QTest::newRow("getTicketByCompte")
+            << QByteArray("GET") << u"getTicketByCompte"_s << u"id_compte"_s;
+        QTest::newRow("getSubscriptionPlansByUser")
+            << QByteArray("GET") << u"getSubscriptionPlansByUser"_s << u"id"_s;
+        QTest::newRow("getSubscriptionsWithPaymentsByUser")
+            << QByteArray("GET") << u"getSubscriptionsWithPaymentsByUser"_s << u"id_compte"_s;
         QTest::newRow("disconnectUser") << QByteArray("POST") << u"disconnectUser"_s << u"id"_s;
         QTest::newRow("newLike") << QByteArray("POST") << u"newLike"_s << u"id_compte"_s;
         QTest::newRow("newView") << QByteArray("POST") << u"newView"_s << u"id_compte"_s;
@@ -378,18 +456,22 @@ private Q_SLOTS:
         QFETCH(QByteArray, verb);
         QFETCH(QString, endpoint);
         QFETCH(QString, param);
-        const QList<QPair<QString, QString>> fields = {
-            {param, u"1"_s}, {u"rate"_s, u"5"_s}, {u"id_movie"_s, u"1"_s}, {u"duree"_s, u"10"_s},
-            {u"date"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)}};
+        const QList<QPair<QString, QString>> fields
+            = {{param, u"1"_s},
+               {u"rate"_s, u"5"_s},
+               {u"id_movie"_s, u"1"_s},
+               {u"duree"_s, u"10"_s},
+               {u"date"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)}};
         auto call = [&](qint64 token) {
             if (verb == "GET")
-                return get(api(endpoint, QUrlQuery{{param, u"1"_s}}), token);
+                return get(api(endpoint, QUrlQuery {{param, u"1"_s}}), token);
             return send("POST", api(endpoint), form(fields), token);
         };
         for (const qint64 token : {qint64(0), qint64(2)}) {
             const Answer refused = call(token);
             const QJsonDocument doc = extractJson(refused.body);
-            QVERIFY2(doc.isObject() && !doc.object().value(u"error"_s).toString().isEmpty(), refused.body.constData());
+            QVERIFY2(doc.isObject() && !doc.object().value(u"error"_s).toString().isEmpty(),
+                     refused.body.constData());
             QVERIFY(!doc.object().contains(u"message"_s));
         }
         const Answer allowed = call(1);
@@ -400,33 +482,53 @@ private Q_SLOTS:
 
     void perUserAnswersHaveTheirShapes()
     {
-        const QJsonArray rented = extractJson(get(api(u"getRentedMoviesByUser"_s, QUrlQuery{{u"id"_s, u"1"_s}}), 1).body).array();
+        const QJsonArray rented
+            = extractJson(
+                  get(api(u"getRentedMoviesByUser"_s, QUrlQuery {{u"id"_s, u"1"_s}}), 1).body)
+                  .array();
         QCOMPARE(rented.size(), 1); // the demo account rented film 24 yesterday; film 26 has ended
         QCOMPARE(rented.first().toObject().value(u"id"_s).toInteger(), 24);
         for (const QString &key : kMovieKeys)
             QVERIFY(rented.first().toObject().contains(key));
 
-        const QJsonArray tickets = extractJson(get(api(u"getTicketByCompte"_s, QUrlQuery{{u"id_compte"_s, u"1"_s}}), 1).body)
-                                       .object().value(u"message"_s).toArray();
+        const QJsonArray tickets
+            = extractJson(
+                  get(api(u"getTicketByCompte"_s, QUrlQuery {{u"id_compte"_s, u"1"_s}}), 1).body)
+                  .object()
+                  .value(u"message"_s)
+                  .toArray();
         QCOMPARE(tickets.size(), 2);
         for (const QJsonValue &v : tickets) {
-            for (const QString &key : {u"id"_s, u"id_event"_s, u"numero"_s, u"id_paiement"_s, u"id_compte"_s})
+            for (const QString &key :
+                 {u"id"_s, u"id_event"_s, u"numero"_s, u"id_paiement"_s, u"id_compte"_s})
                 QVERIFY(v.toObject().contains(key));
         }
 
-        QCOMPARE(extractJson(get(api(u"getSubscriptionPlansByUser"_s, QUrlQuery{{u"id"_s, u"1"_s}}), 1).body)
-                     .object().value(u"message"_s).toString(), u"CLASSIQUE"_s);
-        const QJsonObject none = extractJson(get(api(u"getSubscriptionPlansByUser"_s, QUrlQuery{{u"id"_s, u"3"_s}}), 3).body).object();
+        QCOMPARE(
+            extractJson(
+                get(api(u"getSubscriptionPlansByUser"_s, QUrlQuery {{u"id"_s, u"1"_s}}), 1).body)
+                .object()
+                .value(u"message"_s)
+                .toString(),
+            u"CLASSIQUE"_s);
+        const QJsonObject none
+            = extractJson(
+                  get(api(u"getSubscriptionPlansByUser"_s, QUrlQuery {{u"id"_s, u"3"_s}}), 3).body)
+                  .object();
         QVERIFY(!none.contains(u"message"_s));
         QVERIFY(none.contains(u"error"_s));
 
-        const QJsonDocument history = extractJson(get(api(u"getSubscriptionsWithPaymentsByUser"_s, QUrlQuery{{u"id_compte"_s, u"1"_s}}), 1).body);
+        const QJsonDocument history = extractJson(
+            get(api(u"getSubscriptionsWithPaymentsByUser"_s, QUrlQuery {{u"id_compte"_s, u"1"_s}}),
+                1)
+                .body);
         QVERIFY(history.isArray());
         QCOMPARE(history.array().size(), 2);
         const QJsonObject current = history.array().first().toObject();
         QCOMPARE(current.value(u"formule"_s).toString(), u"CLASSIQUE"_s);
         QCOMPARE(current.value(u"total"_s).toInteger(), 30);
-        QCOMPARE(current.value(u"consomme"_s).toInteger() + current.value(u"restant"_s).toInteger(), 30);
+        QCOMPARE(current.value(u"consomme"_s).toInteger() + current.value(u"restant"_s).toInteger(),
+                 30);
         QVERIFY(current.value(u"restant"_s).toInteger() > 0);
         QCOMPARE(current.value(u"montant"_s).toDouble(), 2500.0);
         QVERIFY(current.value(u"date_paiement"_s).isString());
@@ -437,7 +539,8 @@ private Q_SLOTS:
     {
         QVERIFY(extractJson(get(api(u"connectUser"_s)).body).object().contains(u"error"_s));
         QVERIFY(extractJson(get(api(u"pasUnPointDAcces"_s)).body).object().contains(u"error"_s));
-        QVERIFY(extractJson(send("POST", api(u"getAllMovies"_s)).body).object().contains(u"error"_s));
+        QVERIFY(
+            extractJson(send("POST", api(u"getAllMovies"_s)).body).object().contains(u"error"_s));
         QVERIFY(extractJson(get(api(u"deleteAccount/1"_s), 1).body).object().contains(u"error"_s));
     }
 
@@ -449,7 +552,11 @@ private Q_SLOTS:
         QVERIFY(extractJson(refused.body).object().contains(u"error"_s));
         const Answer done = send("DELETE", api(u"deleteAccount/%1"_s.arg(id)), {}, id);
         QVERIFY2(extractJson(done.body).object().contains(u"message"_s), done.body.constData());
-        const QJsonObject login = extractJson(post(u"connectUser"_s, {{u"username"_s, u"A supprimer"_s}, {u"password"_s, u"secret123"_s}}).body).object();
+        const QJsonObject login
+            = extractJson(post(u"connectUser"_s,
+                               {{u"username"_s, u"A supprimer"_s}, {u"password"_s, u"secret123"_s}})
+                              .body)
+                  .object();
         QVERIFY(login.contains(u"error"_s));
     }
 
@@ -459,31 +566,61 @@ private Q_SLOTS:
         QVERIFY(id > 0);
         auto rentedIds = [&] {
             QList<qint64> ids;
-            const QJsonArray list = extractJson(get(api(u"getRentedMoviesByUser"_s, QUrlQuery{{u"id"_s, QString::number(id)}}), id).body).array();
+            const QJsonArray list = extractJson(get(api(u"getRentedMoviesByUser"_s,
+                                                        QUrlQuery {{u"id"_s, QString::number(id)}}),
+                                                    id)
+                                                    .body)
+                                        .array();
             for (const QJsonValue &v : list)
                 ids.append(v.toObject().value(u"id"_s).toInteger());
             return ids;
         };
         QVERIFY(rentedIds().isEmpty());
+        QUrl successPage;
         const QString result = payThroughPage(
-            u"endpoint=newLocation&id_compte=%1&montant=2000.0&total=&formule=&id=&consomme=&restant=&id_event=&id_movie=23"_s.arg(id),
-            u"Le Roi de Ségou"_s);
-        QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
-        QCOMPARE(rentedIds(), QList<qint64>{23});
+            u"endpoint=newLocation&id_compte=%1&montant=2000.0&total=&formule=&id=&consomme=&restant=&id_event=&id_movie=23"_s
+                .arg(id),
+            u"Le Roi de Ségou"_s, &successPage);
+        QVERIFY2(result.contains(u"<title>Paiement réussi — ZELVANO</title>"_s),
+                 qPrintable(result));
+        QVERIFY(result.contains(u"<h1 class=\"ok\" id=\"resultat\">Paiement réussi</h1>"_s));
+        const QUrlQuery query(successPage);
+        QCOMPARE(query.queryItemValue(u"type"_s), u"newLocation"_s);
+        const QString reference = query.queryItemValue(u"reference"_s);
+        QVERIFY2(QRegularExpression(u"^ZLV-\\d{8}-[0-9A-F]{6}$"_s).match(reference).hasMatch(),
+                 qPrintable(reference));
+        for (const QString &shown :
+             {u"Location de film — Le Roi de Ségou"_s, u"2000 FCFA"_s, u"Wave"_s, reference,
+              u"Le film est disponible jusqu&#39;au "_s
+                  + QDate::currentDate().addDays(7).toString(u"dd/MM/yyyy"_s)})
+            QVERIFY2(result.contains(shown), qPrintable(shown));
+        QCOMPARE(rentedIds(), QList<qint64> {23});
     }
 
     void subscriptionAndUpgradeThroughThePaymentPage()
     {
         const qint64 id = registerAccount(u"Abonne"_s);
-        const QUrlQuery who{{u"id"_s, QString::number(id)}};
-        QVERIFY(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body).object().contains(u"error"_s));
+        const QUrlQuery who {{u"id"_s, QString::number(id)}};
+        QVERIFY(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body)
+                    .object()
+                    .contains(u"error"_s));
 
         QString result = payThroughPage(
-            u"endpoint=newSubscription&id_compte=%1&montant=7500.0&total=90&formule=CLASSIQUE&id=&consomme=&restant=&id_event=&id_movie="_s.arg(id),
+            u"endpoint=newSubscription&id_compte=%1&montant=7500.0&total=90&formule=CLASSIQUE&id=&consomme=&restant=&id_event=&id_movie="_s
+                .arg(id),
             u"7500 FCFA"_s);
         QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
-        QCOMPARE(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body).object().value(u"message"_s).toString(), u"CLASSIQUE"_s);
-        const QJsonArray history = extractJson(get(api(u"getSubscriptionsWithPaymentsByUser"_s, QUrlQuery{{u"id_compte"_s, QString::number(id)}}), id).body).array();
+        QCOMPARE(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body)
+                     .object()
+                     .value(u"message"_s)
+                     .toString(),
+                 u"CLASSIQUE"_s);
+        const QJsonArray history
+            = extractJson(get(api(u"getSubscriptionsWithPaymentsByUser"_s,
+                                  QUrlQuery {{u"id_compte"_s, QString::number(id)}}),
+                              id)
+                              .body)
+                  .array();
         QCOMPARE(history.size(), 1);
         const QJsonObject sub = history.first().toObject();
         QCOMPARE(sub.value(u"total"_s).toInteger(), 90);
@@ -491,40 +628,152 @@ private Q_SLOTS:
         QCOMPARE(sub.value(u"montant"_s).toDouble(), 7500.0);
         QCOMPARE(sub.value(u"mode_paiement"_s).toString(), u"Wave"_s);
 
+        // The 90 days of CLASSIQUE left (7500) are worth more than 30 days of PREMIUM (5000).
         result = payThroughPage(
-            u"endpoint=updateSubscription&id_compte=%1&montant=2500.0&total=30&formule=PREMIUM&id=%2&consomme=0&restant=90&id_event=&id_movie="_s
-                .arg(id).arg(sub.value(u"id"_s).toInteger()),
-            u"PREMIUM"_s);
+            u"endpoint=updateSubscription&id_compte=%1&montant=0.0&total=30&formule=PREMIUM&id=%2&consomme=0&restant=90&id_event=&id_movie="_s
+                .arg(id)
+                .arg(sub.value(u"id"_s).toInteger()),
+            u"− 7500 FCFA"_s);
         QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
-        QCOMPARE(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body).object().value(u"message"_s).toString(), u"PREMIUM"_s);
+        QVERIFY(result.contains(u"Votre abonnement passe en PREMIUM jusqu&#39;au "_s
+                                + QDate::currentDate().addDays(30).toString(u"dd/MM/yyyy"_s)));
+        QCOMPARE(extractJson(get(api(u"getSubscriptionPlansByUser"_s, who), id).body)
+                     .object()
+                     .value(u"message"_s)
+                     .toString(),
+                 u"PREMIUM"_s);
+    }
+
+    void upgradeAmountCreditsTheDaysLeft_data()
+    {
+        // Prices: CLASSIQUE 2500, PREMIUM 5000 for 30 days. A fresh CLASSIQUE of `days` days
+        // is upgraded to `upgradeDays` days of PREMIUM.
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<int>("upgradeDays");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("wrongAmount");
+        QTest::addColumn<QString>("credit");
+        // 10000 less 2500; the wrong amount forgets the credit.
+        QTest::newRow("credit deducted")
+            << 30 << u"2500.0"_s << 60 << u"7500"_s << u"10000.0"_s << u"2500"_s;
+        // 1666,67 less 583,33 is 1083,33, rounded up; the wrong amount is not.
+        QTest::newRow("rounded up")
+            << 7 << u"583.33"_s << 10 << u"1084"_s << u"1083.33"_s << u"583,33"_s;
+    }
+
+    void upgradeAmountCreditsTheDaysLeft()
+    {
+        QFETCH(int, days);
+        QFETCH(QString, paid);
+        QFETCH(int, upgradeDays);
+        QFETCH(QString, amount);
+        QFETCH(QString, wrongAmount);
+        QFETCH(QString, credit);
+        const qint64 id
+            = registerAccount(u"Change "_s + QString::fromUtf8(QTest::currentDataTag()));
+        QString result = payThroughPage(
+            u"endpoint=newSubscription&id_compte=%1&formule=CLASSIQUE&total=%2&montant=%3"_s.arg(id)
+                .arg(days)
+                .arg(paid),
+            u"CLASSIQUE"_s);
+        QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
+        const QJsonArray before = subscriptionHistory(id);
+        QCOMPARE(before.size(), 1);
+        // The client's count of days left (here 0) is not what the credit is worked out from.
+        const QString upgrade
+            = u"endpoint=updateSubscription&id_compte=%1&formule=PREMIUM&id=%2&consomme=0&restant=0&total=%3&montant="_s
+                  .arg(id)
+                  .arg(before.first().toObject().value(u"id"_s).toInteger())
+                  .arg(upgradeDays);
+
+        const Answer refused
+            = send("POST", url(u"/src/index.php"_s), (upgrade + wrongAmount).toUtf8());
+        QCOMPARE(refused.status, 400);
+        const QString expected
+            = u"ne correspond pas au prix du changement de formule (%1 FCFA)."_s.arg(amount);
+        QVERIFY2(QString::fromUtf8(refused.body).contains(expected), refused.body.constData());
+        QCOMPARE(subscriptionHistory(id), before);
+
+        result = payThroughPage(
+            upgrade + amount,
+            u"<td>Crédit des jours restants</td><td class=\"v\">− %1 FCFA</td>"_s.arg(credit));
+        QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
+        const QJsonObject after = subscriptionHistory(id).first().toObject();
+        QCOMPARE(after.value(u"formule"_s).toString(), u"PREMIUM"_s);
+        QCOMPARE(after.value(u"montant"_s).toDouble(), paid.toDouble() + amount.toDouble());
     }
 
     void ticketThroughThePaymentPage()
     {
         const qint64 id = registerAccount(u"Spectateur"_s);
-        const QJsonArray events = extractJson(get(api(u"getAllEvenement"_s)).body).object().value(u"message"_s).toArray();
+        const QJsonArray events = extractJson(get(api(u"getAllEvenement"_s)).body)
+                                      .object()
+                                      .value(u"message"_s)
+                                      .toArray();
         QJsonObject event;
         for (const QJsonValue &v : events) {
             const QJsonObject e = v.toObject();
-            if (QDateTime::fromString(e.value(u"date"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s) > QDateTime::currentDateTime()
+            if (QDateTime::fromString(e.value(u"date"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s)
+                    > QDateTime::currentDateTime()
                 && e.value(u"total"_s).toInteger() > 0) {
                 event = e;
                 break;
             }
         }
         QVERIFY(!event.isEmpty());
+        QUrl successPage;
         const QString result = payThroughPage(
             u"endpoint=buyNewTicket&id_compte=%1&montant=%2&total=&formule=&id=&consomme=&restant=&id_event=%3&id_movie="_s
                 .arg(id)
                 .arg(QString::number(event.value(u"price"_s).toDouble(), 'f', 1))
                 .arg(event.value(u"id"_s).toInteger()),
-            event.value(u"title"_s).toString().toHtmlEscaped());
+            event.value(u"title"_s).toString().toHtmlEscaped(), &successPage);
         QVERIFY2(result.contains(u"Paiement réussi"_s), qPrintable(result));
-        const QJsonArray tickets = extractJson(get(api(u"getTicketByCompte"_s, QUrlQuery{{u"id_compte"_s, QString::number(id)}}), id).body)
-                                       .object().value(u"message"_s).toArray();
+        // Reloading the success page shows the same page and buys nothing more.
+        for (int reload = 0; reload < 2; ++reload)
+            QCOMPARE(QString::fromUtf8(get(successPage).body), result);
+        const QJsonArray tickets
+            = extractJson(get(api(u"getTicketByCompte"_s,
+                                  QUrlQuery {{u"id_compte"_s, QString::number(id)}}),
+                              id)
+                              .body)
+                  .object()
+                  .value(u"message"_s)
+                  .toArray();
         QCOMPARE(tickets.size(), 1);
-        QCOMPARE(tickets.first().toObject().value(u"id_event"_s).toInteger(), event.value(u"id"_s).toInteger());
-        QVERIFY(tickets.first().toObject().value(u"numero"_s).toInteger() > 0);
+        QCOMPARE(tickets.first().toObject().value(u"id_event"_s).toInteger(),
+                 event.value(u"id"_s).toInteger());
+        const qint64 numero = tickets.first().toObject().value(u"numero"_s).toInteger();
+        QVERIFY(numero > 0);
+        QVERIFY(result.contains(u"<td>Numéro du ticket</td><td class=\"v\">%1</td>"_s.arg(numero)));
+    }
+
+    void successPageNeedsAKnownPaymentOfItsType()
+    {
+        const QString reference
+            = subscriptionHistory(1).first().toObject().value(u"reference"_s).toString();
+        QVERIFY(!reference.isEmpty());
+        const QUrl shown
+            = url(u"/src/merci.php"_s,
+                  QUrlQuery {{u"type"_s, u"newSubscription"_s}, {u"reference"_s, reference}});
+        const Answer ok = get(shown);
+        QCOMPARE(ok.status, 200);
+        QVERIFY(QString::fromUtf8(ok.body).contains(u"Abonnement — Formule CLASSIQUE"_s));
+        QCOMPARE(send("POST", shown).status, 405);
+
+        const QList<QUrlQuery> refused = {
+            {},
+            {{u"type"_s, u"newSubscription"_s}},
+            {{u"type"_s, u"newSubscription"_s}, {u"reference"_s, u"ZLV-20000101-000000"_s}},
+            {{u"type"_s, u"newLocation"_s}, {u"reference"_s, reference}},
+            {{u"reference"_s, reference}},
+        };
+        for (const QUrlQuery &query : refused) {
+            const Answer a = get(url(u"/src/merci.php"_s, query));
+            QVERIFY2(a.status == 400 && a.body.contains("Paiement impossible"),
+                     qPrintable(query.toString()));
+        }
     }
 
     void paymentPageRefusesBadRequests_data()
@@ -532,18 +781,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::newRow("no query") << QString();
         QTest::newRow("unknown endpoint") << u"endpoint=payerTout&id_compte=1&montant=1.0"_s;
-        QTest::newRow("bad amount") << u"endpoint=newLocation&id_compte=1&montant=abc&id_movie=23"_s;
-        QTest::newRow("wrong amount") << u"endpoint=newLocation&id_compte=1&montant=1.0&id_movie=23"_s;
-        QTest::newRow("not a rental") << u"endpoint=newLocation&id_compte=1&montant=0.0&id_movie=1"_s;
-        QTest::newRow("no account") << u"endpoint=newLocation&id_compte=0&montant=2000.0&id_movie=23"_s;
-        QTest::newRow("bad plan") << u"endpoint=newSubscription&id_compte=1&montant=2500.0&total=30&formule=OR"_s;
-        QTest::newRow("bad days") << u"endpoint=newSubscription&id_compte=1&montant=2500.0&total=-30&formule=CLASSIQUE"_s;
+        QTest::newRow("bad amount")
+            << u"endpoint=newLocation&id_compte=1&montant=abc&id_movie=23"_s;
+        QTest::newRow("wrong amount")
+            << u"endpoint=newLocation&id_compte=1&montant=1.0&id_movie=23"_s;
+        QTest::newRow("not a rental")
+            << u"endpoint=newLocation&id_compte=1&montant=0.0&id_movie=1"_s;
+        QTest::newRow("no account")
+            << u"endpoint=newLocation&id_compte=0&montant=2000.0&id_movie=23"_s;
+        QTest::newRow("bad plan")
+            << u"endpoint=newSubscription&id_compte=1&montant=2500.0&total=30&formule=OR"_s;
+        QTest::newRow("bad days")
+            << u"endpoint=newSubscription&id_compte=1&montant=2500.0&total=-30&formule=CLASSIQUE"_s;
+        // The demo's CLASSIQUE (subscription 2) has 20 days left: 30 days of PREMIUM cost 3334.
+        QTest::newRow("upgrade without credit")
+            << u"endpoint=updateSubscription&id_compte=1&montant=5000.0&total=30&formule=PREMIUM&id=2"_s;
+        QTest::newRow("upgrade on the client's days left")
+            << u"endpoint=updateSubscription&id_compte=1&montant=2500.0&total=30&formule=PREMIUM&id=2&consomme=0&restant=30"_s;
     }
 
     void paymentPageRefusesBadRequests()
     {
         QFETCH(QString, query);
-        const Answer a = get(QUrl(url(u"/src/index.php"_s).toString() + (query.isEmpty() ? QString() : u"?"_s + query)));
+        const Answer a = get(QUrl(url(u"/src/index.php"_s).toString()
+                                  + (query.isEmpty() ? QString() : u"?"_s + query)));
         QCOMPARE(a.status, 400);
         const QString html = QString::fromUtf8(a.body);
         QVERIFY(html.contains(u"Paiement impossible"_s));
@@ -552,8 +813,9 @@ private Q_SLOTS:
 
     void paymentPageEscapesWhatItEchoes()
     {
-        const Answer a = get(QUrl(url(u"/src/index.php"_s).toString()
-                                  + u"?endpoint=newSubscription&id_compte=1&montant=1.0&total=30&formule=%3Cscript%3Ealert(1)%3C/script%3E"_s));
+        const Answer a = get(QUrl(
+            url(u"/src/index.php"_s).toString()
+            + u"?endpoint=newSubscription&id_compte=1&montant=1.0&total=30&formule=%3Cscript%3Ealert(1)%3C/script%3E"_s));
         const QString html = QString::fromUtf8(a.body);
         QVERIFY(!html.contains(u"<script>"_s));
         QVERIFY(html.contains(u"&lt;script&gt;"_s));
@@ -571,11 +833,17 @@ private Q_SLOTS:
     {
         m_service->setPhpWarnings(true);
         const Answer amounts = get(api(u"getAmounts"_s));
-        const Answer refused = get(api(u"getAccountData"_s, QUrlQuery{{u"id"_s, u"1"_s}}));
+        const Answer refused = get(api(u"getAccountData"_s, QUrlQuery {{u"id"_s, u"1"_s}}));
         m_service->setPhpWarnings(false);
         QVERIFY(amounts.body.startsWith("<br />\n<b>Warning</b>"));
         QCOMPARE(amounts.status, 200);
-        QCOMPARE(extractJson(amounts.body).object().value(u"data"_s).toObject().value(u"premium"_s).toDouble(), 5000.0);
+        QCOMPARE(extractJson(amounts.body)
+                     .object()
+                     .value(u"data"_s)
+                     .toObject()
+                     .value(u"premium"_s)
+                     .toDouble(),
+                 5000.0);
         QCOMPARE(refused.status, 500);
         QVERIFY(extractJson(refused.body).object().contains(u"error"_s));
     }
@@ -594,8 +862,9 @@ private Q_SLOTS:
 
     void picturesAreJpegWithRanges()
     {
-        for (const QString &path : {u"/images/logo_zelvano.jpg"_s, u"/images/soleil_sur_dakar.jpg"_s,
-                                    u"/images/nuits_de_lagos_s0e1.jpg"_s, u"/events/images/nuit_cinema_africain.jpg"_s}) {
+        for (const QString &path :
+             {u"/images/logo_zelvano.jpg"_s, u"/images/soleil_sur_dakar.jpg"_s,
+              u"/images/nuits_de_lagos_s0e1.jpg"_s, u"/events/images/nuit_cinema_africain.jpg"_s}) {
             const Answer a = get(url(path));
             QCOMPARE(a.status, 200);
             QCOMPARE(a.contentType, QByteArray("image/jpeg"));
@@ -603,13 +872,16 @@ private Q_SLOTS:
             QCOMPARE(a.header("content-length").toLongLong(), a.body.size());
         }
         const QByteArray whole = get(url(u"/images/logo_zelvano.jpg"_s)).body;
-        const Answer part = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0, {{"Range", "bytes=10-19"}});
+        const Answer part
+            = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0, {{"Range", "bytes=10-19"}});
         QCOMPARE(part.status, 206);
         QCOMPARE(part.body, whole.mid(10, 10));
         QCOMPARE(part.header("content-range"), "bytes 10-19/" + QByteArray::number(whole.size()));
-        const Answer tail = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0, {{"Range", "bytes=-5"}});
+        const Answer tail
+            = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0, {{"Range", "bytes=-5"}});
         QCOMPARE(tail.body, whole.right(5));
-        const Answer beyond = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0, {{"Range", "bytes=999999999-"}});
+        const Answer beyond = send("GET", url(u"/images/logo_zelvano.jpg"_s), {}, 0,
+                                   {{"Range", "bytes=999999999-"}});
         QCOMPARE(beyond.status, 416);
         QCOMPARE(get(url(u"/images/inconnu.jpg"_s)).status, 404);
     }
@@ -617,16 +889,19 @@ private Q_SLOTS:
     void pathTraversalIsRefused()
     {
         // Raw requests: a URL class would resolve the dots before sending.
-        for (const QByteArray &path : {QByteArray("/movies/soleil_sur_dakar/../../zelvano.sqlite"),
-                                       QByteArray("/movies/soleil_sur_dakar/%2e%2e/%2e%2e/zelvano.sqlite"),
-                                       QByteArray("/images/..%2Fzelvano.sqlite"),
-                                       QByteArray("/movies//etc/passwd"), QByteArray("/annonces/../zelvano.sqlite")}) {
+        for (const QByteArray &path :
+             {QByteArray("/movies/soleil_sur_dakar/../../zelvano.sqlite"),
+              QByteArray("/movies/soleil_sur_dakar/%2e%2e/%2e%2e/zelvano.sqlite"),
+              QByteArray("/images/..%2Fzelvano.sqlite"), QByteArray("/movies//etc/passwd"),
+              QByteArray("/annonces/../zelvano.sqlite")}) {
             // The server shares this thread: wait with the event loop running, never block.
             QTcpSocket socket;
             QByteArray response;
-            QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { response += socket.readAll(); });
+            QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                             [&] { response += socket.readAll(); });
             socket.connectToHost(QHostAddress::LocalHost, m_service->port());
-            QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
             socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             QVERIFY(QTest::qWaitFor([&] { return response.contains("\r\n\r\n"); }, 5000));
             QVERIFY2(response.startsWith("HTTP/1.1 404"), path.constData());
