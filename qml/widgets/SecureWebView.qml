@@ -6,7 +6,8 @@ import Zelvano
 
 // A web page of the service shown inside the application. The page runs in a private profile
 // that keeps nothing on disk (no cache, cookies or storage files), may not read local files,
-// may only go to web addresses, and is refused when its certificate is not valid. A thin bar
+// may only go to web addresses, and is refused when its certificate is not valid. A page kept to
+// one site (`staysOn`) opens the addresses of other sites in the system's browser. A thin bar
 // shows the loading; a page that cannot be loaded gives the shared error panel with "Réessayer".
 Item {
     id: root
@@ -15,6 +16,9 @@ Item {
     property url url
     // The text of the error panel.
     property string errorMessage: "Erreur de chargement"
+    // A function telling whether an address belongs to the site the page is kept to; null: any
+    // web address opens here.
+    property var staysOn: null
 
     readonly property bool loading: view.loading
     readonly property real progress: view.loadProgress / 100
@@ -25,6 +29,14 @@ Item {
     // A navigation to something other than a web address was refused (a local file, another
     // application's scheme).
     signal navigationRefused(url url)
+
+    // The page again: the one that failed, or else the one shown.
+    function reload() {
+        if (failed)
+            retry()
+        else
+            view.reload()
+    }
 
     // Loads the page again after a failure.
     function retry() {
@@ -39,6 +51,11 @@ Item {
     function isWebAddress(address: url): bool {
         const scheme = address.toString().split(":")[0].toLowerCase()
         return scheme === "https" || scheme === "http"
+    }
+
+    // Another site's address, for the system's browser.
+    function isElsewhere(address: url): bool {
+        return root.staysOn !== null && !root.staysOn(address)
     }
 
     QtObject {
@@ -75,16 +92,22 @@ Item {
         onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
         // A link or script asking for another window opens its page here instead.
         onNewWindowRequested: request => {
-            if (root.isWebAddress(request.requestedUrl))
-                view.url = request.requestedUrl
-            else
+            if (!root.isWebAddress(request.requestedUrl))
                 root.navigationRefused(request.requestedUrl)
+            else if (root.isElsewhere(request.requestedUrl))
+                Qt.openUrlExternally(request.requestedUrl)
+            else
+                view.url = request.requestedUrl
         }
         onNavigationRequested: request => {
-            if (root.isWebAddress(request.url))
-                return
-            request.action = WebEngineNavigationRequest.IgnoreRequest
-            root.navigationRefused(request.url)
+            if (!root.isWebAddress(request.url)) {
+                request.action = WebEngineNavigationRequest.IgnoreRequest
+                root.navigationRefused(request.url)
+            } else if (request.isMainFrame && root.isElsewhere(request.url)) {
+                // Frames inside the page (a bank's card check) stay where they are.
+                request.action = WebEngineNavigationRequest.IgnoreRequest
+                Qt.openUrlExternally(request.url)
+            }
         }
         onLoadingChanged: loadingInfo => {
             // A navigation refused above ends as an aborted load: the page shown stays.

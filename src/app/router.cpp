@@ -74,6 +74,7 @@ const QList<RouteDefinition> &Router::routes()
          QStringLiteral("screens/subscription/SubscriptionScreen.qml")},
         {QStringLiteral("/plan-selection"),
          QStringLiteral("screens/subscription/PlanSelectionScreen.qml")},
+        {QStringLiteral("/upgrade"), QStringLiteral("screens/subscription/UpgradeScreen.qml")},
         {QStringLiteral("/payment"), QStringLiteral("screens/subscription/PaymentScreen.qml"),
          false, RouteData::PaymentMap},
         {QStringLiteral("/events"), QStringLiteral("screens/events/EventsScreen.qml")},

@@ -4,6 +4,8 @@
 #include "movie.h"
 #include "payment_controller.h"
 #include "recording_server.h"
+#include "router.h"
+#include "snackbar.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -31,6 +33,9 @@ private Q_SLOTS:
     void buildsTheQuery();
     void encodesEveryValue();
     void leavingThePageRefetchesWhatAPaymentChanges();
+    void knowsThePaymentSiteAndItsSuccessPage_data();
+    void knowsThePaymentSiteAndItsSuccessPage();
+    void aFinishedPaymentGoesBackPastItsChoices();
 };
 
 void TestPaymentAddress::buildsTheQuery_data()
@@ -169,6 +174,64 @@ void TestPaymentAddress::leavingThePageRefetchesWhatAPaymentChanges()
     QTRY_COMPARE(fetches(), 6);
     QTRY_VERIFY(std::none_of(lists.cbegin(), lists.cend(),
                              [](const AsyncProvider *list) { return list->fetching(); }));
+}
+
+void TestPaymentAddress::knowsThePaymentSiteAndItsSuccessPage_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("site");
+    QTest::addColumn<bool>("success");
+
+    const QUrl page(ApiConstants::paymentPageUrl());
+    const auto onSite = [&page](const char *path, int port = -1, const char *scheme = nullptr) {
+        QUrl address = page;
+        address.setPath(QString::fromUtf8(path));
+        if (port > 0)
+            address.setPort(port);
+        if (scheme)
+            address.setScheme(QString::fromUtf8(scheme));
+        return address.toString();
+    };
+    const QString origin = onSite("");
+    QTest::newRow("the payment page")
+        << ApiConstants::paymentPageUrl() + "?endpoint=x" << true << false;
+    QTest::newRow("the success page with its query")
+        << origin + "/src/merci.php?type=newLocation&reference=R1" << true << true;
+    QTest::newRow("the success path on another site")
+        << "https://ailleurs.example/src/merci.php" << false << false;
+    QTest::newRow("another port") << onSite("/src/merci.php", page.port(80) + 1) << false << false;
+    QTest::newRow("another scheme") << onSite("/src/merci.php", -1, "https") << false << false;
+    QTest::newRow("a page beside it") << origin + "/src/merci.php.html" << true << false;
+}
+
+void TestPaymentAddress::knowsThePaymentSiteAndItsSuccessPage()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, site);
+    QFETCH(bool, success);
+    QCOMPARE(PaymentController::isPaymentSite(QUrl(address)), site);
+    QCOMPARE(PaymentController::isSuccessPage(QUrl(address)), success);
+}
+
+void TestPaymentAddress::aFinishedPaymentGoesBackPastItsChoices()
+{
+    TestSupport::TestContext test;
+    Router &router = *test.context().router();
+    router.go(u"/home"_qs);
+    router.open(u"/movie/3"_qs, QVariant::fromValue(film(3, 0)));
+    router.open(u"/subscription"_qs);
+    router.open(u"/upgrade"_qs);
+    router.open(u"/plan-selection"_qs);
+    router.open(u"/payment"_qs, QVariantMap {{"type", "subscription"}});
+
+    PaymentController page;
+    page.finish();
+    page.finish();
+    QCOMPARE(test.context().snackbar()->text(), u"Paiement réussi"_qs);
+    QCOMPARE(test.context().snackbar()->tone(), Snackbar::Tone::Success);
+    QCOMPARE(test.context().snackbar()->pending(), 0);
+    QTRY_COMPARE(router.currentPath(), u"/subscription"_qs);
+    QCOMPARE(router.depth(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPaymentAddress)

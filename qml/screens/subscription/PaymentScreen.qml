@@ -1,9 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtWebEngine
 import Zelvano
 
 // The service's web payment page for a rental, a ticket or a subscription, inside the
-// application. Paying happens in the page; the user leaves it with the back action.
+// application. Paying happens in the page, which stays on the payment site; when the site shows
+// its success page, the application closes the page and says the payment went through. The user
+// may also leave with the back action.
 ScreenPage {
     id: screen
 
@@ -17,7 +20,7 @@ ScreenPage {
             objectName: "refreshAction"
             iconName: "refresh"
             label: "Actualiser"
-            onClicked: page.view.reload()
+            onClicked: page.reload()
         }
     ]
 
@@ -31,5 +34,15 @@ ScreenPage {
         objectName: "paymentPage"
         anchors.fill: parent
         url: payment.url
+        staysOn: address => payment.isPaymentSite(address)
+    }
+
+    Connections {
+        target: page.view
+        function onLoadingChanged(loadingInfo: WebEngineLoadingInfo) {
+            if (loadingInfo.status === WebEngineView.LoadSucceededStatus
+                    && payment.isSuccessPage(loadingInfo.url))
+                payment.finish()
+        }
     }
 }

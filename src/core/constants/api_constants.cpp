@@ -60,6 +60,12 @@ QString ApiConstants::paymentPageUrl()
     return servedOrigin(Settings::paymentOrigin) + QStringLiteral("/src/index.php");
 }
 
+QString ApiConstants::paymentSuccessUrl()
+{
+    const QLatin1String path(Settings::paymentSuccessPath);
+    return path.isEmpty() ? QString() : servedOrigin(Settings::paymentOrigin) + path;
+}
+
 QString ApiConstants::termsPageUrl()
 {
     if (s_servedFrom.isEmpty())

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] static QString eventTrailerBaseUrl();
     [[nodiscard]] static QString logoUrl();
     [[nodiscard]] static QString paymentPageUrl();
+    // The payment site's page that ends a payment that went through: its origin's address with
+    // the success path; empty when the site has none.
+    [[nodiscard]] static QString paymentSuccessUrl();
     [[nodiscard]] static QString termsPageUrl();
 
     // Serves every address above from one origin ("http://127.0.0.1:41234"), as the local service

@@ -4,6 +4,10 @@
 #include "app_context.h"
 #include "json_read.h"
 #include "movie.h"
+#include "router.h"
+#include "snackbar.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -44,6 +48,14 @@ QString days(const QVariantMap &payment)
 {
     const QVariant months = payment.value(QStringLiteral("months"));
     return whole((months.isValid() && !months.isNull() ? months.toLongLong() : 1) * 30);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return a.isValid() && a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
 }
 
 std::optional<PaymentQuery> queryFor(const QVariantMap &payment)
@@ -123,4 +135,31 @@ QString PaymentController::buildUrl(const QVariantMap &payment, qint64 userId)
         + encoded(query->id) + QStringLiteral("&consomme=") + encoded(query->consomme)
         + QStringLiteral("&restant=") + encoded(query->restant) + QStringLiteral("&id_event=")
         + encoded(query->idEvent) + QStringLiteral("&id_movie=") + encoded(query->idMovie);
+}
+
+bool PaymentController::isPaymentSite(const QUrl &address)
+{
+    return sameOrigin(address, QUrl(ApiConstants::paymentPageUrl()));
+}
+
+bool PaymentController::isSuccessPage(const QUrl &address)
+{
+    const QString success = ApiConstants::paymentSuccessUrl();
+    return !success.isEmpty() && isPaymentSite(address) && address.path() == QUrl(success).path();
+}
+
+void PaymentController::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    AppContext *context = AppContext::instance();
+    context->snackbar()->show(QStringLiteral("Paiement réussi"), 3000, Snackbar::Tone::Success);
+    // After the web view's signal has returned: going back destroys the view.
+    QTimer::singleShot(0, context->router(), [router = context->router()] {
+        static const QStringList done
+            = {QStringLiteral("/payment"), QStringLiteral("/plan-selection"),
+               QStringLiteral("/upgrade")};
+        while (done.contains(router->currentPath()) && router->back()) { }
+    });
 }

@@ -7,8 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // The payment page: the address of the service's web payment page for what is being paid, built
-// once when the page opens from the payment data and the signed-in user. Leaving the page
-// discards the cached lists that a payment may have changed.
+// once when the page opens from the payment data and the signed-in user. Reaching the payment
+// site's success page ends the payment; leaving the page discards the cached lists that a
+// payment may have changed.
 class PaymentController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -30,6 +31,16 @@ public:
     // the bare address for any other type.
     [[nodiscard]] static QString buildUrl(const QVariantMap &payment, qint64 userId);
 
+    // Whether an address lies on the payment site (same scheme, host and port): the page stays
+    // there, anything else opens in the system's browser.
+    Q_INVOKABLE [[nodiscard]] static bool isPaymentSite(const QUrl &address);
+    // Whether an address is the payment site's success page (its query aside).
+    Q_INVOKABLE [[nodiscard]] static bool isSuccessPage(const QUrl &address);
+
+    // The payment went through: "Paiement réussi", and back past this page and the choices that
+    // led to it (plan, upgrade) to the screen that asked for the payment. Once only.
+    Q_INVOKABLE void finish();
+
     void classBegin() override { }
     void componentComplete() override;
 
@@ -41,4 +52,5 @@ private:
     QVariantMap m_payment;
     QUrl m_url;
     qint64 m_userId = 0;
+    bool m_finished = false;
 };

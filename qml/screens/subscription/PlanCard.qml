@@ -1,0 +1,90 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvano
+
+// One plan to choose: its name (gold for PREMIUM), its monthly price and what it gives; a red
+// border and a check when chosen. Tab reaches it; Space or Enter chooses it.
+AbstractButton {
+    id: card
+
+    required property string plan
+    required property real monthlyPrice
+    required property var features
+    property bool selected: false
+
+    Layout.fillWidth: true
+    implicitHeight: content.implicitHeight + 40
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: plan + ", " + MoneyFormat.wholeFcfa(monthlyPrice) + " FCFA / mois"
+    Accessible.description: features.join(", ")
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    background: Rectangle {
+        radius: AppTheme.cardRadius
+        color: AppTheme.surface
+        border.width: 2
+        border.color: card.selected ? AppTheme.primary
+                                    : card.visualFocus ? AppTheme.grey : "transparent"
+        Behavior on border.color {
+            ColorAnimation { duration: 200 }
+        }
+    }
+
+    contentItem: Item {
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 6
+
+            RowLayout {
+                Layout.fillWidth: true
+                ThemedText {
+                    Layout.fillWidth: true
+                    font.pixelSize: 18
+                    font.bold: true
+                    color: card.plan === "PREMIUM" ? AppTheme.secondary : AppTheme.onDark
+                    text: card.plan
+                }
+                Icon {
+                    objectName: "selectedMark"
+                    visible: card.selected
+                    name: "check_circle"
+                    color: AppTheme.primary
+                }
+            }
+            ThemedText {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                textStyle: AppTheme.bodyMedium
+                text: MoneyFormat.wholeFcfa(card.monthlyPrice) + " FCFA / mois"
+            }
+            Repeater {
+                model: card.features
+                delegate: RowLayout {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Icon {
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        name: "check"
+                        color: AppTheme.primary
+                    }
+                    ThemedText {
+                        Layout.fillWidth: true
+                        font.pixelSize: 13
+                        text: parent.modelData
+                    }
+                }
+            }
+        }
+    }
+}
