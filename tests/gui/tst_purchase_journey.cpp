@@ -1,16 +1,22 @@
-// A viewer pays on the service's payment page inside the application, against the local service:
-// a rental ("Location" tab, the film's page, "Louer", "Payer", back) that "Mes locations" shows
-// after a pull; a ticket (an upcoming event's page, "Acheter un ticket", "Payer", back) that "Mes
-// Tickets" shows, whose code scans to the ticket's text with the status "Valide".
+// A viewer pays on the service's payment page inside the application, against the local service;
+// each time the service's success page closes the payment page. A rental ("Location" tab, the
+// film's page, "Louer", "Payer") that "Mes locations" shows after a pull; a ticket (an upcoming
+// event's page, "Acheter un ticket", "Payer") that "Mes Tickets" shows, whose code scans to the
+// ticket's text with the status "Valide"; a subscription taken from the refusal of a CLASSIQUE
+// film, after which the film plays, then the move to PREMIUM, after which a PREMIUM film plays.
 
+#include "async_provider.h"
 #include "auth_provider.h"
 #include "await_task.h"
+#include "movie.h"
 #include "router.h"
+#include "snackbar.h"
 #include "test_support.h"
 #include "ticket_format.h"
 
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using TestSupport::click;
@@ -24,11 +30,20 @@ private Q_SLOTS:
     void initTestCase();
     void rentOnThePaymentPageThenFindItInMyRentals();
     void buyATicketThenScanItsCode();
+    void subscribeFromARefusedFilmThenUpgrade();
 
 private:
     void settle();
-    // "Payer" on the payment page the application shows, then the page that says it is paid.
+    // "Payer" on the payment page the application shows; the application closes the page.
     void pay();
+    // The first film of the catalogue that `accept` takes.
+    [[nodiscard]] Movie firstFilm(const std::function<bool(const Movie &)> &accept);
+    // "Lire" on the film's page: the player, or the refusal dialog.
+    void play(const Movie &film);
+    [[nodiscard]] bool shows(const QString &text) const
+    {
+        return TestSupport::visibleTexts(m_root->window()->contentItem()).contains(text);
+    }
     [[nodiscard]] QStringList titles(const QString &view) const
     {
         return TestSupport::filmTitles(m_root->find(view));
@@ -71,10 +86,35 @@ void TestPurchaseJourney::pay()
                              20000);
     QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript",
                                       Q_ARG(QString, "document.getElementById('payer').click()")));
-    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
-                                 && web->property("title").toString()
-                                     == QStringLiteral("Paiement réussi — ZELVANO"),
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->context().router()->currentPath() != QStringLiteral("/payment"),
                              20000);
+    QCOMPARE(m_app->context().snackbar()->text(), QStringLiteral("Paiement réussi"));
+    settle();
+}
+
+Movie TestPurchaseJourney::firstFilm(const std::function<bool(const Movie &)> &accept)
+{
+    AsyncProvider *all = m_app->context().allMoviesProvider();
+    all->watch();
+    if (!QTest::qWaitFor([all] { return all->hasValue(); }, 10000))
+        return {};
+    const QVariantList films = all->value().toList();
+    for (const QVariant &value : films) {
+        const auto film = value.value<Movie>();
+        if (accept(film))
+            return film;
+    }
+    return {};
+}
+
+void TestPurchaseJourney::play(const Movie &film)
+{
+    m_app->context().router()->openMovie(film);
+    settle();
+    QQuickItem *play = m_root->waitFor(QStringLiteral("playButton"), 10000);
+    QVERIFY(play);
+    QTRY_VERIFY(play->isEnabled());
+    click(play);
 }
 
 void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
@@ -105,8 +145,8 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
     if (QTest::currentTestFailed())
         return;
 
-    // Back to the film, back to the tabs, "Mes locations", a pull.
-    router.back();
+    // Back on the film's page; back to the tabs, "Mes locations", a pull.
+    QVERIFY(router.currentPath().startsWith(QStringLiteral("/movie/")));
     router.back();
     settle();
     router.go(QStringLiteral("/rental"));
@@ -166,8 +206,9 @@ void TestPurchaseJourney::buyATicketThenScanItsCode()
     if (QTest::currentTestFailed())
         return;
 
-    // Back to the events, then "Mes Tickets": the ticket, its event, its code.
-    router.back();
+    // Back on the event's page; back to the events, then "Mes Tickets": the ticket, its event,
+    // its code.
+    QCOMPARE(router.currentPath(), QStringLiteral("/event/") + QString::number(event.id));
     router.back();
     router.back();
     settle();
@@ -197,6 +238,68 @@ void TestPurchaseJourney::buyATicketThenScanItsCode()
               .arg(event.date, event.lieu)
               .arg(ticket.id);
     QCOMPARE(*scanned, payload.toUtf8());
+}
+
+void TestPurchaseJourney::subscribeFromARefusedFilmThenUpgrade()
+{
+    Router &router = *m_app->context().router();
+    const auto subscriptionFilm
+        = [](const Movie &film) { return !film.isFree() && !film.isRental() && film.isFilm(); };
+    const Movie classic = firstFilm([&](const Movie &film) {
+        return subscriptionFilm(film) && film.isClassic() && !film.isPremium();
+    });
+    const Movie premium
+        = firstFilm([&](const Movie &film) { return subscriptionFilm(film) && film.isPremium(); });
+    QVERIFY(classic.id() > 0 && premium.id() > 0);
+
+    // Refused, the dialog's action leads to the subscription page, then to plan selection.
+    router.go(QStringLiteral("/home"));
+    play(classic);
+    QVERIFY(m_root->waitFor(QStringLiteral("dialogConfirm"), 10000));
+    QVERIFY(shows(QStringLiteral("Abonnement requis")));
+    click(m_root->waitFor(QStringLiteral("dialogConfirm")));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/subscription"));
+    QTRY_VERIFY(shows(QStringLiteral("Aucun abonnement actif")));
+    click(m_root->waitFor(QStringLiteral("subscribeButton")));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/plan-selection"));
+
+    // CLASSIQUE for a month, paid; back on the subscription page, which shows it.
+    click(m_root->waitFor(QStringLiteral("payButton"), 10000));
+    pay();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(router.currentPath(), QStringLiteral("/subscription"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("Abonnement CLASSIQUE")), 10000);
+
+    // The film plays now.
+    router.back();
+    settle();
+    click(m_root->waitFor(QStringLiteral("playButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentPath(), QStringLiteral("/player"), 10000);
+    router.back();
+    settle();
+
+    // A PREMIUM film is refused with a CLASSIQUE plan; the move to PREMIUM, then it plays.
+    play(premium);
+    QVERIFY(m_root->waitFor(QStringLiteral("dialogConfirm"), 10000));
+    QVERIFY(shows(QStringLiteral("Formule insuffisante")));
+    click(m_root->waitFor(QStringLiteral("dialogConfirm")));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/subscription"));
+    click(m_root->waitFor(QStringLiteral("upgradeButton"), 10000));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/upgrade"));
+    QQuickItem *payButton = m_root->waitFor(QStringLiteral("payButton"), 10000);
+    QVERIFY(payButton);
+    QTRY_VERIFY(payButton->isEnabled());
+    click(payButton);
+    pay();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(router.currentPath(), QStringLiteral("/subscription"));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("Abonnement PREMIUM")), 10000);
+    router.back();
+    settle();
+    click(m_root->waitFor(QStringLiteral("playButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentPath(), QStringLiteral("/player"), 10000);
 }
 
 ZELVANO_TEST_MAIN(TestPurchaseJourney)

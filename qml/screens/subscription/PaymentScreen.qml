@@ -39,7 +39,7 @@ ScreenPage {
 
     Connections {
         target: page.view
-        function onLoadingChanged(loadingInfo: WebEngineLoadingInfo) {
+        function onLoadingChanged(loadingInfo) {
             if (loadingInfo.status === WebEngineView.LoadSucceededStatus
                     && payment.isSuccessPage(loadingInfo.url))
                 payment.finish()
