@@ -101,11 +101,11 @@ Item {
         }
         onNavigationRequested: request => {
             if (!root.isWebAddress(request.url)) {
-                request.action = WebEngineNavigationRequest.IgnoreRequest
+                request.reject()
                 root.navigationRefused(request.url)
             } else if (request.isMainFrame && root.isElsewhere(request.url)) {
                 // Frames inside the page (a bank's card check) stay where they are.
-                request.action = WebEngineNavigationRequest.IgnoreRequest
+                request.reject()
                 Qt.openUrlExternally(request.url)
             }
         }

@@ -1,10 +1,12 @@
 // The shared web view of the service's pages: progress while a page loads, the error panel with
-// a working "Réessayer" when it cannot be loaded, and the limits of its private profile (no
-// local files, no invalid certificates, nothing kept on disk).
+// a working "Réessayer" (and reload) when it cannot be loaded, the limits of its private profile
+// (no local files, no invalid certificates, nothing kept on disk), and a view kept to one site
+// sending other sites to the system's browser.
 
 #include "recording_server.h"
 #include "test_support.h"
 
+#include <QDesktopServices>
 #include <QMetaMethod>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -28,17 +30,23 @@ const QByteArray termsPage = "<!doctype html><html><head><title>Conditions</titl
 class ViewWindow
 {
 public:
-    explicit ViewWindow(const QUrl &url)
+    // `site`: the addresses starting with it are the site the view is kept to; empty, none.
+    explicit ViewWindow(const QUrl &url, const QString &site = {})
     {
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_engine.setInitialProperties({{QStringLiteral("address"), url}});
+        m_engine.setInitialProperties(
+            {{QStringLiteral("address"), url}, {QStringLiteral("site"), site}});
         m_engine.loadData(R"(
             import QtQuick
             import Zelvano
             Window {
                 property url address
+                property string site
                 width: 800; height: 600; visible: true
-                SecureWebView { objectName: "secureView"; anchors.fill: parent; url: address }
+                SecureWebView {
+                    objectName: "secureView"; anchors.fill: parent; url: address
+                    staysOn: site.length > 0 ? (a => a.toString().startsWith(site)) : null
+                }
             })");
         if (m_engine.rootObjects().isEmpty())
             qFatal("the web view window did not load");
@@ -78,7 +86,9 @@ class TestSecureWebView : public QObject
 
 private Q_SLOTS:
     void showsProgressWhileThePageLoads();
+    void unreachablePageGivesErrorPanelAndRetryLoadsIt_data();
     void unreachablePageGivesErrorPanelAndRetryLoadsIt();
+    void otherSitesOpenInTheSystemBrowser();
     void refusesLocalFiles();
     void rejectsInvalidCertificate();
 };
@@ -102,8 +112,16 @@ void TestSecureWebView::showsProgressWhileThePageLoads()
     QVERIFY(!window.view()->property("failed").toBool());
 }
 
+void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Réessayer") << true;
+    QTest::newRow("the title bar's refresh") << false;
+}
+
 void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt()
 {
+    QFETCH(bool, byButton);
     TestSupport::RefusingPort port;
     const QUrl address(QStringLiteral("http://127.0.0.1:%1/cgu").arg(port.port()));
     ViewWindow window(address);
@@ -115,10 +133,13 @@ void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt()
     QVERIFY(retry);
     QCOMPARE(retry->property("text").toString(), QStringLiteral("Réessayer"));
 
-    // The service is back: "Réessayer" loads the page.
+    // The service is back: "Réessayer", or the refresh of the page's title bar, loads the page.
     RecordingServer server(port.listen());
     server.answer(QStringLiteral("cgu"), termsPage);
-    TestSupport::click(retry);
+    if (byButton)
+        TestSupport::click(retry);
+    else
+        QVERIFY(QMetaObject::invokeMethod(window.view(), "reload"));
     QTRY_VERIFY_WITH_TIMEOUT(!window.item(QStringLiteral("webError")), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(window.webView()->property("title").toString(),
                               QStringLiteral("Conditions"), 15000);
@@ -144,6 +165,52 @@ void TestSecureWebView::refusesLocalFiles()
     QTRY_COMPARE(window.webView()->property("url").toUrl(), server.pageUrl(QStringLiteral("cgu")));
     QVERIFY(!window.view()->property("loading").toBool());
     QVERIFY(!window.view()->property("failed").toBool());
+}
+
+// Receives the addresses handed to the system's browser.
+class BrowserStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+void TestSecureWebView::otherSitesOpenInTheSystemBrowser()
+{
+    RecordingServer server;
+    const QUrl elsewhere(
+        QStringLiteral("http://localhost:%1/banque").arg(server.pageUrl({}).port()));
+    server.answer(QStringLiteral("paiement"),
+                  "<!doctype html><html><head><title>Paiement</title></head><body>"
+                  "<a id=\"ici\" href=\"/suite\">suite</a>"
+                  "<a id=\"ailleurs\" href=\""
+                      + elsewhere.toString().toUtf8() + "\">banque</a></body></html>");
+    server.answer(QStringLiteral("suite"),
+                  "<!doctype html><html><head><title>Suite</title></head><body></body></html>");
+    BrowserStandIn browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    const QString site = server.pageUrl({}).toString();
+    ViewWindow window(server.pageUrl(QStringLiteral("paiement")), site);
+    QTRY_COMPARE(window.webView()->property("title").toString(), QStringLiteral("Paiement"));
+
+    // Another site (another host name for the same machine) goes to the browser; the page stays.
+    QVERIFY(
+        QMetaObject::invokeMethod(window.webView(), "runJavaScript",
+                                  Q_ARG(QString, "document.getElementById('ailleurs').click()")));
+    QTRY_COMPARE(browser.opened, QList<QUrl> {elsewhere});
+    QVERIFY(server.requestsTo(QStringLiteral("banque")).isEmpty());
+    QCOMPARE(window.webView()->property("title").toString(), QStringLiteral("Paiement"));
+
+    // The same site opens inside.
+    QVERIFY(QMetaObject::invokeMethod(window.webView(), "runJavaScript",
+                                      Q_ARG(QString, "document.getElementById('ici').click()")));
+    QTRY_COMPARE(window.webView()->property("title").toString(), QStringLiteral("Suite"));
+    QCOMPARE(browser.opened.size(), 1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
 void TestSecureWebView::rejectsInvalidCertificate()
