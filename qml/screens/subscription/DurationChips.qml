@@ -22,7 +22,9 @@ RowLayout {
             readonly property bool selected: chips.months === modelData
 
             objectName: "months" + modelData
+            // Equal shares of the row, whatever each label's width.
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             implicitHeight: 44
             focusPolicy: Qt.StrongFocus
             text: modelData + " mois"
@@ -46,7 +48,7 @@ RowLayout {
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.NoWrap
                 font.pixelSize: 14
-                font.bold: chip.selected
+                font.weight: chip.selected ? Font.Bold : Font.Normal
                 color: chip.selected ? AppTheme.onDark : AppTheme.grey
                 text: chip.text
                 Accessible.ignored: true

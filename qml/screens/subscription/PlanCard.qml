@@ -49,13 +49,14 @@ AbstractButton {
                 ThemedText {
                     Layout.fillWidth: true
                     font.pixelSize: 18
-                    font.bold: true
+                    font.weight: Font.Bold
                     color: card.plan === "PREMIUM" ? AppTheme.secondary : AppTheme.onDark
                     text: card.plan
                 }
                 Icon {
                     objectName: "selectedMark"
-                    visible: card.selected
+                    // Kept in the row when not chosen, so that the name does not move.
+                    opacity: card.selected ? 1 : 0
                     name: "check_circle"
                     color: AppTheme.primary
                 }
@@ -68,18 +69,19 @@ AbstractButton {
             }
             Repeater {
                 model: card.features
-                delegate: RowLayout {
+                delegate: Row {
                     required property string modelData
                     Layout.fillWidth: true
                     spacing: 8
                     Icon {
-                        Layout.preferredWidth: 16
-                        Layout.preferredHeight: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
                         name: "check"
                         color: AppTheme.primary
                     }
                     ThemedText {
-                        Layout.fillWidth: true
+                        width: parent.width - 24
                         font.pixelSize: 13
                         text: parent.modelData
                     }

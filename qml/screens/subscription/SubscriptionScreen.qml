@@ -133,7 +133,7 @@ ScreenPage {
                 spacing: 12
                 ThemedText {
                     Layout.fillWidth: true
-                    font.bold: true
+                    font.weight: Font.Bold
                     text: "Abonnement " + entry.modelData.formule
                 }
                 Rectangle {

@@ -27,7 +27,7 @@ Rectangle {
             wrapMode: Text.NoWrap
             color: AppTheme.secondary
             font.pixelSize: 20
-            font.bold: true
+            font.weight: Font.Bold
             text: MoneyFormat.fcfa(panel.amount)
         }
     }

@@ -128,7 +128,7 @@ ScreenPage {
                 spacing: 8
                 ThemedText {
                     Layout.fillWidth: true
-                    font.bold: true
+                    font.weight: Font.Bold
                     text: "Abonnement " + screen.running.formule
                 }
                 Line {
