@@ -5,11 +5,14 @@ import Zelvano
 ScreenPage {
     property var routeData
 
-    title: "Conditions d'utilisation"
+    title: terms.strayHost.length > 0 ? "Conditions d'utilisation — " + terms.strayHost
+                                      : "Conditions d'utilisation"
 
     SecureWebView {
+        id: terms
         objectName: "termsView"
         anchors.fill: parent
         url: ApiConstants.termsPageUrl
+        site: ApiConstants.termsPageUrl
     }
 }

@@ -7,7 +7,7 @@ import Zelvano
 // A web page of the service shown inside the application. The page runs in a private profile
 // that keeps nothing on disk (no cache, cookies or storage files), may not read local files,
 // may only go to web addresses, and is refused when its certificate is not valid. A page kept to
-// one site (`staysOn`) opens the addresses of other sites in the system's browser. A thin bar
+// its site (`site`) opens the addresses of other sites in the system's browser. A thin bar
 // shows the loading; a page that cannot be loaded gives the shared error panel with "Réessayer".
 Item {
     id: root
@@ -16,9 +16,11 @@ Item {
     property url url
     // The text of the error panel.
     property string errorMessage: "Erreur de chargement"
-    // A function telling whether an address belongs to the site the page is kept to; null: any
-    // web address opens here.
-    property var staysOn: null
+    // An address of the site the page is kept to; empty: any web address opens here.
+    property url site
+    // The host of the page shown when it is not on its site (it never should be: shown so that
+    // a look-alike cannot hide); empty otherwise.
+    readonly property string strayHost: isElsewhere(view.url) ? WebOrigin.host(view.url) : ""
 
     readonly property bool loading: view.loading
     readonly property real progress: view.loadProgress / 100
@@ -55,7 +57,8 @@ Item {
 
     // Another site's address, for the system's browser.
     function isElsewhere(address: url): bool {
-        return root.staysOn !== null && !root.staysOn(address)
+        return root.site.toString().length > 0 && address.toString().length > 0
+            && !WebOrigin.same(root.site, address)
     }
 
     QtObject {
@@ -101,11 +104,11 @@ Item {
         }
         onNavigationRequested: request => {
             if (!root.isWebAddress(request.url)) {
-                request.reject()
+                request.action = WebEngineNavigationRequest.IgnoreRequest
                 root.navigationRefused(request.url)
             } else if (request.isMainFrame && root.isElsewhere(request.url)) {
                 // Frames inside the page (a bank's card check) stay where they are.
-                request.reject()
+                request.action = WebEngineNavigationRequest.IgnoreRequest
                 Qt.openUrlExternally(request.url)
             }
         }

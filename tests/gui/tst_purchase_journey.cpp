@@ -5,6 +5,7 @@
 // ticket's text with the status "Valide"; a subscription taken from the refusal of a CLASSIQUE
 // film, after which the film plays, then the move to PREMIUM, after which a PREMIUM film plays.
 
+#include "api_constants.h"
 #include "async_provider.h"
 #include "auth_provider.h"
 #include "await_task.h"
@@ -141,6 +142,24 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
     QVERIFY(rent);
     QTRY_VERIFY(rent->isVisible() && rent->isEnabled());
     click(rent);
+
+    // The success page's address with a payment the site does not know closes nothing.
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/payment"));
+    QObject *web
+        = m_root->waitFor(QStringLiteral("paymentPage"))->property("view").value<QObject *>();
+    QVERIFY(web);
+    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 20000);
+    const QUrl paymentPage = web->property("url").toUrl();
+    const QUrl unknown(ApiConstants::paymentSuccessUrl()
+                       + QStringLiteral("?type=newLocation&reference=INCONNUE"));
+    web->setProperty("url", unknown);
+    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
+                                 && web->property("title").toString()
+                                     == QStringLiteral("Paiement impossible — ZELVANO"),
+                             20000);
+    QTest::qWait(200);
+    QCOMPARE(router.currentPath(), QStringLiteral("/payment"));
+    web->setProperty("url", paymentPage);
     pay();
     if (QTest::currentTestFailed())
         return;

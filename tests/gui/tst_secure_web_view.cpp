@@ -30,8 +30,8 @@ const QByteArray termsPage = "<!doctype html><html><head><title>Conditions</titl
 class ViewWindow
 {
 public:
-    // `site`: the addresses starting with it are the site the view is kept to; empty, none.
-    explicit ViewWindow(const QUrl &url, const QString &site = {})
+    // `site`: an address of the site the view is kept to; empty, none.
+    explicit ViewWindow(const QUrl &url, const QUrl &site = {})
     {
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_engine.setInitialProperties(
@@ -40,12 +40,13 @@ public:
             import QtQuick
             import Zelvano
             Window {
+                id: win
                 property url address
-                property string site
+                property url site
                 width: 800; height: 600; visible: true
                 SecureWebView {
                     objectName: "secureView"; anchors.fill: parent; url: address
-                    staysOn: site.length > 0 ? (a => a.toString().startsWith(site)) : null
+                    site: win.site
                 }
             })");
         if (m_engine.rootObjects().isEmpty())
@@ -193,8 +194,7 @@ void TestSecureWebView::otherSitesOpenInTheSystemBrowser()
                   "<!doctype html><html><head><title>Suite</title></head><body></body></html>");
     BrowserStandIn browser;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
-    const QString site = server.pageUrl({}).toString();
-    ViewWindow window(server.pageUrl(QStringLiteral("paiement")), site);
+    ViewWindow window(server.pageUrl(QStringLiteral("paiement")), server.pageUrl({}));
     QTRY_COMPARE(window.webView()->property("title").toString(), QStringLiteral("Paiement"));
 
     // Another site (another host name for the same machine) goes to the browser; the page stays.
@@ -204,6 +204,7 @@ void TestSecureWebView::otherSitesOpenInTheSystemBrowser()
     QTRY_COMPARE(browser.opened, QList<QUrl> {elsewhere});
     QVERIFY(server.requestsTo(QStringLiteral("banque")).isEmpty());
     QCOMPARE(window.webView()->property("title").toString(), QStringLiteral("Paiement"));
+    QCOMPARE(window.view()->property("strayHost").toString(), QString());
 
     // The same site opens inside.
     QVERIFY(QMetaObject::invokeMethod(window.webView(), "runJavaScript",

@@ -7,6 +7,7 @@
 #include "router.h"
 #include "snackbar.h"
 #include "test_support.h"
+#include "web_origin.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -209,7 +210,7 @@ void TestPaymentAddress::knowsThePaymentSiteAndItsSuccessPage()
     QFETCH(QString, address);
     QFETCH(bool, site);
     QFETCH(bool, success);
-    QCOMPARE(PaymentController::isPaymentSite(QUrl(address)), site);
+    QCOMPARE(WebOrigin::same(QUrl(address), QUrl(ApiConstants::paymentPageUrl())), site);
     QCOMPARE(PaymentController::isSuccessPage(QUrl(address)), success);
 }
 

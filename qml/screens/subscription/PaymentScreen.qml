@@ -13,7 +13,7 @@ ScreenPage {
     required property var routeData
 
     objectName: "paymentScreen"
-    title: "Paiement"
+    title: page.strayHost.length > 0 ? "Paiement — " + page.strayHost : "Paiement"
     focus: true
     actions: [
         IconButton {
@@ -34,13 +34,17 @@ ScreenPage {
         objectName: "paymentPage"
         anchors.fill: parent
         url: payment.url
-        staysOn: address => payment.isPaymentSite(address)
+        site: ApiConstants.paymentPageUrl
     }
 
     Connections {
         target: page.view
         function onLoadingChanged(loadingInfo) {
-            if (loadingInfo.status === WebEngineView.LoadSucceededStatus
+            // The success page's address alone is not enough: the site may answer it with an
+            // error (a payment it does not know).
+            const refused = loadingInfo.errorDomain === WebEngineLoadingInfo.HttpStatusCodeDomain
+                && loadingInfo.errorCode >= 400
+            if (loadingInfo.status === WebEngineView.LoadSucceededStatus && !refused
                     && payment.isSuccessPage(loadingInfo.url))
                 payment.finish()
         }

@@ -6,6 +6,7 @@
 #include "movie.h"
 #include "router.h"
 #include "snackbar.h"
+#include "web_origin.h"
 
 #include <QTimer>
 
@@ -48,14 +49,6 @@ QString days(const QVariantMap &payment)
 {
     const QVariant months = payment.value(QStringLiteral("months"));
     return whole((months.isValid() && !months.isNull() ? months.toLongLong() : 1) * 30);
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto port = [](const QUrl &url) {
-        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-    };
-    return a.isValid() && a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
 }
 
 std::optional<PaymentQuery> queryFor(const QVariantMap &payment)
@@ -137,15 +130,11 @@ QString PaymentController::buildUrl(const QVariantMap &payment, qint64 userId)
         + encoded(query->idEvent) + QStringLiteral("&id_movie=") + encoded(query->idMovie);
 }
 
-bool PaymentController::isPaymentSite(const QUrl &address)
-{
-    return sameOrigin(address, QUrl(ApiConstants::paymentPageUrl()));
-}
-
 bool PaymentController::isSuccessPage(const QUrl &address)
 {
-    const QString success = ApiConstants::paymentSuccessUrl();
-    return !success.isEmpty() && isPaymentSite(address) && address.path() == QUrl(success).path();
+    const QUrl success(ApiConstants::paymentSuccessUrl());
+    return !success.isEmpty() && WebOrigin::same(address, success)
+        && address.path() == success.path();
 }
 
 void PaymentController::finish()

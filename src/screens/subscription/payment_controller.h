@@ -31,9 +31,6 @@ public:
     // the bare address for any other type.
     [[nodiscard]] static QString buildUrl(const QVariantMap &payment, qint64 userId);
 
-    // Whether an address lies on the payment site (same scheme, host and port): the page stays
-    // there, anything else opens in the system's browser.
-    Q_INVOKABLE [[nodiscard]] static bool isPaymentSite(const QUrl &address);
     // Whether an address is the payment site's success page (its query aside).
     Q_INVOKABLE [[nodiscard]] static bool isSuccessPage(const QUrl &address);
 
