@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     NativeParts::initialiseVideoLibrary();
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    AppContext context({.tokenVault = PrefsService::availableVault()});
+    AppContext context({.systemKeychain = true});
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -1,7 +1,6 @@
 // The service API at /api/php/Api.php/<endpoint>.
-#include "local_service_p.h"
-
 #include "http_util.h"
+#include "local_service_p.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,8 +12,8 @@ using namespace ls;
 
 namespace {
 
-const char kPhpWarning[] =
-    "<br />\n<b>Warning</b>: Undefined variable $x in /var/www/api/Api.php on line 12<br />\n";
+const char kPhpWarning[]
+    = "<br />\n<b>Warning</b>: Undefined variable $x in /var/www/api/Api.php on line 12<br />\n";
 
 struct Answer
 {
@@ -40,13 +39,14 @@ Answer okRaw(const QByteArray &json)
 
 Answer message(const QJsonValue &value)
 {
-    return ok(QJsonObject{{QStringLiteral("message"), value}});
+    return ok(QJsonObject {{QStringLiteral("message"), value}});
 }
 
 Answer error(int status, const QString &text)
 {
     return {status, true,
-            QJsonDocument(QJsonObject{{QStringLiteral("error"), text}}).toJson(QJsonDocument::Compact)};
+            QJsonDocument(QJsonObject {{QStringLiteral("error"), text}})
+                .toJson(QJsonDocument::Compact)};
 }
 
 enum class Method { Get, Post, Delete };
@@ -54,9 +54,12 @@ enum class Method { Get, Post, Delete };
 const char *methodText(Method m)
 {
     switch (m) {
-    case Method::Get: return "GET";
-    case Method::Post: return "POST";
-    case Method::Delete: return "DELETE";
+    case Method::Get:
+        return "GET";
+    case Method::Post:
+        return "POST";
+    case Method::Delete:
+        return "DELETE";
     }
     return "";
 }
@@ -77,30 +80,32 @@ public:
     }
     QString text(const QString &key) const { return m_values.value(key); }
     bool has(const QString &key) const { return m_values.contains(key); }
-    std::optional<qint64> integer(const QString &key) const { return parseInteger(m_values.value(key)); }
+    std::optional<qint64> integer(const QString &key) const
+    {
+        return parseInteger(m_values.value(key));
+    }
 
 private:
     QHash<QString, QString> m_values;
 };
 
-// The bearer token is the user's id in decimal.
-std::optional<qint64> bearerUser(const Request &req)
+// The token of an "Authorization: Bearer <token>" header; empty without one.
+QString bearerToken(const Request &req)
 {
     const QByteArray value = req.header("authorization").trimmed();
     if (value.size() < 7 || value.left(7).toLower() != "bearer ")
-        return std::nullopt;
-    const QByteArray token = value.mid(7).trimmed();
+        return {};
+    return QString::fromLatin1(value.mid(7).trimmed());
+}
+
+// A session opened: the account's id and a token issued for it.
+Answer session(Database &db, qint64 accountId)
+{
+    const QString token = db.issueToken(accountId);
     if (token.isEmpty())
-        return std::nullopt;
-    for (const char c : token) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    bool okNumber = false;
-    const qint64 id = token.toLongLong(&okNumber);
-    if (!okNumber || id <= 0)
-        return std::nullopt;
-    return id;
+        return error(500, QStringLiteral("La session n'a pas pu être ouverte"));
+    return ok(
+        QJsonObject {{QStringLiteral("message"), accountId}, {QStringLiteral("token"), token}});
 }
 
 } // namespace
@@ -111,7 +116,9 @@ Reply LocalServicePrivate::api(const Request &req)
     const QStringList parts = rest.split(QLatin1Char('/'));
     const QString endpoint = parts.value(0);
     const QString extra = parts.size() > 1 ? parts.mid(1).join(QLatin1Char('/')) : QString();
-    const std::optional<qint64> token = bearerUser(req);
+    const QString bearer = bearerToken(req);
+    // Only a token this service issued, and has not seen expire, names an account.
+    const std::optional<qint64> token = bearer.isEmpty() ? std::nullopt : db->tokenAccount(bearer);
 
     auto answer = [&]() -> Answer {
         struct Endpoint
@@ -148,14 +155,16 @@ Reply LocalServicePrivate::api(const Request &req)
                 found = &e;
         }
         if (!found) {
-            return error(404, endpoint.isEmpty()
-                                  ? QStringLiteral("Aucun point d'accès demandé")
-                                  : QStringLiteral("Point d'accès inconnu : %1").arg(endpoint));
+            return error(404,
+                         endpoint.isEmpty()
+                             ? QStringLiteral("Aucun point d'accès demandé")
+                             : QStringLiteral("Point d'accès inconnu : %1").arg(endpoint));
         }
         if (req.method != methodText(found->method)) {
-            return error(405, QStringLiteral("Méthode %1 non autorisée pour %2 (attendu : %3)")
-                                  .arg(QString::fromLatin1(req.method), endpoint,
-                                       QLatin1String(methodText(found->method))));
+            return error(405,
+                         QStringLiteral("Méthode %1 non autorisée pour %2 (attendu : %3)")
+                             .arg(QString::fromLatin1(req.method), endpoint,
+                                  QLatin1String(methodText(found->method))));
         }
         if (!extra.isEmpty() && found->method != Method::Delete)
             return error(404, QStringLiteral("Point d'accès inconnu : %1").arg(rest));
@@ -163,13 +172,16 @@ Reply LocalServicePrivate::api(const Request &req)
         const Params p(req, found->method);
 
         // Per-user calls answer only the user named by the bearer token.
-        auto checkUser = [&](const QString &key, const std::optional<qint64> &id) -> std::optional<Answer> {
+        auto checkUser
+            = [&](const QString &key, const std::optional<qint64> &id) -> std::optional<Answer> {
             if (!id || *id <= 0)
                 return error(400, QStringLiteral("Paramètre %1 manquant ou invalide").arg(key));
             if (!token)
-                return error(403, QStringLiteral("Authentification requise : jeton absent ou invalide"));
+                return error(403,
+                             QStringLiteral("Authentification requise : jeton absent ou invalide"));
             if (*token != *id)
-                return error(403, QStringLiteral("Accès refusé : ce jeton ne correspond pas à ce compte"));
+                return error(
+                    403, QStringLiteral("Accès refusé : ce jeton ne correspond pas à ce compte"));
             if (!db->accountExists(*id))
                 return error(404, QStringLiteral("Compte introuvable"));
             return std::nullopt;
@@ -178,24 +190,29 @@ Reply LocalServicePrivate::api(const Request &req)
         const QString name = endpoint;
         // ---- accounts
         if (name == QLatin1String("connectUser")) {
-            const AccountResult r = db->login(p.text(QStringLiteral("username")), p.text(QStringLiteral("password")));
-            return r.id > 0 ? message(r.id) : error(400, r.error);
+            const AccountResult r
+                = db->login(p.text(QStringLiteral("username")), p.text(QStringLiteral("password")));
+            return r.id > 0 ? session(*db, r.id) : error(400, r.error);
         }
         if (name == QLatin1String("newAccount")) {
-            const AccountResult r = db->createAccount(p.text(QStringLiteral("username")),
-                                                      p.text(QStringLiteral("password")),
-                                                      p.text(QStringLiteral("contact")),
-                                                      p.text(QStringLiteral("email")));
-            return r.id > 0 ? message(r.id) : error(400, r.error);
+            const AccountResult r = db->createAccount(
+                p.text(QStringLiteral("username")), p.text(QStringLiteral("password")),
+                p.text(QStringLiteral("contact")), p.text(QStringLiteral("email")));
+            return r.id > 0 ? session(*db, r.id) : error(400, r.error);
         }
         if (name == QLatin1String("getForgotPassword")) {
             const QString username = p.text(QStringLiteral("username"));
             const QString email = p.text(QStringLiteral("email"));
             if (username.trimmed().isEmpty() || email.trimmed().isEmpty())
-                return error(400, QStringLiteral("Veuillez saisir le nom d'utilisateur et l'adresse e-mail"));
+                return error(
+                    400,
+                    QStringLiteral("Veuillez saisir le nom d'utilisateur et l'adresse e-mail"));
             if (!db->forgotPasswordMatches(username, email))
-                return error(404, QStringLiteral("Aucun compte ne correspond à ce nom d'utilisateur et à cette adresse e-mail"));
-            return message(QStringLiteral("Un e-mail de réinitialisation a été envoyé à %1").arg(email.trimmed()));
+                return error(404,
+                             QStringLiteral("Aucun compte ne correspond à ce nom d'utilisateur et "
+                                            "à cette adresse e-mail"));
+            return message(QStringLiteral("Un e-mail de réinitialisation a été envoyé à %1")
+                               .arg(email.trimmed()));
         }
         if (name == QLatin1String("getAccountData")) {
             const auto id = p.integer(QStringLiteral("id"));
@@ -204,13 +221,15 @@ Reply LocalServicePrivate::api(const Request &req)
             const auto account = db->accountData(*id);
             if (!account)
                 return error(404, QStringLiteral("Compte introuvable"));
-            return ok(QJsonArray{*account});
+            return ok(QJsonArray {*account});
         }
         if (name == QLatin1String("disconnectUser")) {
             const auto id = p.integer(QStringLiteral("id"));
             if (auto refused = checkUser(QStringLiteral("id"), id))
                 return *refused;
             db->recordLogout(*id);
+            // Signed out: the token is of no more use to anyone.
+            db->revokeToken(bearer);
             return message(QStringLiteral("Déconnexion réussie"));
         }
         if (name == QLatin1String("deleteAccount")) {
@@ -269,7 +288,8 @@ Reply LocalServicePrivate::api(const Request &req)
                 return error(400, QStringLiteral("Paramètre duree manquant ou invalide"));
             const QString date = p.text(QStringLiteral("date"));
             if (!parseDateTime(date))
-                return error(400, QStringLiteral("Paramètre date invalide (attendu : AAAA-MM-JJ HH:MM:SS)"));
+                return error(
+                    400, QStringLiteral("Paramètre date invalide (attendu : AAAA-MM-JJ HH:MM:SS)"));
             // Film 0 stands for a local file played from the downloads screen.
             const auto movie = p.integer(QStringLiteral("id_movie"));
             if (!movie || *movie < 0)
@@ -293,11 +313,12 @@ Reply LocalServicePrivate::api(const Request &req)
             return message(db->notifications());
         // ---- subscriptions
         if (name == QLatin1String("getAmounts")) {
-            return ok(QJsonObject{{QStringLiteral("data"),
-                                   QJsonObject{{QStringLiteral("classique"),
-                                                db->planPrice(QStringLiteral("CLASSIQUE")).value_or(0)},
-                                               {QStringLiteral("premium"),
-                                                db->planPrice(QStringLiteral("PREMIUM")).value_or(0)}}}});
+            return ok(QJsonObject {
+                {QStringLiteral("data"),
+                 QJsonObject {{QStringLiteral("classique"),
+                               db->planPrice(QStringLiteral("CLASSIQUE")).value_or(0)},
+                              {QStringLiteral("premium"),
+                               db->planPrice(QStringLiteral("PREMIUM")).value_or(0)}}}});
         }
         if (name == QLatin1String("getSubscriptionPlansByUser")) {
             const auto id = p.integer(QStringLiteral("id"));

@@ -2,6 +2,7 @@
 
 #include "seed.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -60,6 +61,11 @@ const char *const kSchema[] = {
     "CREATE INDEX IF NOT EXISTS movies_image ON movies(image)",
     "CREATE INDEX IF NOT EXISTS movies_filename ON movies(filename)",
     "CREATE INDEX IF NOT EXISTS movies_annonce ON movies(annonce)",
+    // Session tokens: only their SHA-256 is kept, never the token itself.
+    "CREATE TABLE IF NOT EXISTS tokens ("
+    " hash TEXT PRIMARY KEY,"
+    " id_compte INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+    " expires TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS likes ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, rate INTEGER NOT NULL,"
     " id_movie INTEGER NOT NULL,"
@@ -440,6 +446,49 @@ void Database::recordLogout(qint64 id)
     QSqlQuery q = d->query(QStringLiteral("UPDATE accounts SET last_logout = ? WHERE id = ?"));
     q.addBindValue(formatDateTime(QDateTime::currentDateTime()));
     q.addBindValue(id);
+    d->exec(q);
+}
+
+namespace {
+
+QString tokenHash(const QString &token)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+QString Database::issueToken(qint64 accountId)
+{
+    QByteArray secret(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(
+        reinterpret_cast<quint32 *>(secret.data()),
+        reinterpret_cast<quint32 *>(secret.data() + secret.size()));
+    const QString token = QString::fromLatin1(secret.toHex());
+    QSqlQuery q = d->query(
+        QStringLiteral("INSERT INTO tokens (hash, id_compte, expires) VALUES (?, ?, ?)"));
+    q.addBindValue(tokenHash(token));
+    q.addBindValue(accountId);
+    q.addBindValue(formatDateTime(QDateTime::currentDateTime().addDays(kTokenDays)));
+    return d->exec(q) ? token : QString();
+}
+
+std::optional<qint64> Database::tokenAccount(const QString &token, const QDateTime &now)
+{
+    QSqlQuery q
+        = d->query(QStringLiteral("SELECT id_compte FROM tokens WHERE hash = ? AND expires > ?"));
+    q.addBindValue(tokenHash(token));
+    q.addBindValue(formatDateTime(now));
+    if (!d->exec(q) || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+void Database::revokeToken(const QString &token)
+{
+    QSqlQuery q = d->query(QStringLiteral("DELETE FROM tokens WHERE hash = ?"));
+    q.addBindValue(tokenHash(token));
     d->exec(q);
 }
 

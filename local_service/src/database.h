@@ -13,6 +13,7 @@ namespace zelvano::ls {
 
 // How long one rental gives access to a film (from the payment).
 inline constexpr int kRentalDays = 7;
+inline constexpr int kTokenDays = 30;
 // PBKDF2-HMAC-SHA256 work factor for new passwords (stored per account).
 inline constexpr int kPasswordIterations = 50000;
 // Work factor of the seeded demo accounts, whose passwords are public.
@@ -114,6 +115,13 @@ public:
     std::optional<QJsonObject> accountData(qint64 id);
     bool forgotPasswordMatches(const QString &username, const QString &email);
     void recordLogout(qint64 id);
+    // A new session token for the account, valid kTokenDays: 256 random bits in hex. Empty when
+    // it could not be stored.
+    QString issueToken(qint64 accountId);
+    // The account of an issued token that has not expired by `now`.
+    std::optional<qint64> tokenAccount(const QString &token,
+                                       const QDateTime &now = QDateTime::currentDateTime());
+    void revokeToken(const QString &token);
     bool deleteAccount(qint64 id);
 
     // Catalogue

@@ -405,7 +405,10 @@ quint16 LocalService::start(quint16 port)
     if (d->server)
         return d->port;
     d->errorString.clear();
-    if (!QDir().mkpath(d->dataDir)) {
+    // The accounts, their password hashes and session tokens live there: the owner's only.
+    if (!QDir().mkpath(d->dataDir)
+        || !QFile::setPermissions(
+            d->dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         d->errorString = QStringLiteral("cannot create the data folder %1").arg(d->dataDir);
         return 0;
     }

@@ -3,8 +3,12 @@
 // process on a free loopback port.
 #include "zelvano/local_service.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +83,12 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<zelvano::LocalService> m_service;
     QNetworkAccessManager m_nam;
+    // The session token issued to each account the test signed in or registered.
+    QHash<qint64, QByteArray> m_tokens;
+    // An account of its own, besides the demo account (id 1).
+    qint64 m_other = 0;
+
+    [[nodiscard]] QString dataDir() const { return m_dir.filePath(u"donnees"_s); }
 
     QUrl url(const QString &path, const QUrlQuery &query = {}) const
     {
@@ -94,14 +104,15 @@ private:
         return url(u"/api/php/Api.php/"_s + endpoint, query);
     }
 
+    // `account`: the request carries the token issued to that account (none for 0).
     Answer send(const QByteArray &verb, const QUrl &target, const QByteArray &body = {},
-                qint64 token = 0, const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {})
+                qint64 account = 0, const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {})
     {
         QNetworkRequest request(target);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
-        if (token > 0)
-            request.setRawHeader("Authorization", "Bearer " + QByteArray::number(token));
+        if (account > 0)
+            request.setRawHeader("Authorization", "Bearer " + m_tokens.value(account));
         for (const auto &h : extraHeaders)
             request.setRawHeader(h.first, h.second);
         if (verb == "POST")
@@ -122,7 +133,7 @@ private:
         return a;
     }
 
-    Answer get(const QUrl &target, qint64 token = 0) { return send("GET", target, {}, token); }
+    Answer get(const QUrl &target, qint64 account = 0) { return send("GET", target, {}, account); }
 
     // A form body whose values are percent-encoded with "+" and "&" escaped too.
     static QByteArray form(const QList<QPair<QString, QString>> &fields)
@@ -137,9 +148,25 @@ private:
     }
 
     Answer post(const QString &endpoint, const QList<QPair<QString, QString>> &fields,
-                qint64 token = 0)
+                qint64 account = 0)
     {
-        return send("POST", api(endpoint), form(fields), token);
+        return send("POST", api(endpoint), form(fields), account);
+    }
+
+    // The account's id from a sign-in or registration answer; its token is kept for later calls.
+    qint64 openSession(const Answer &answer)
+    {
+        const QJsonObject o = extractJson(answer.body).object();
+        const qint64 id = o.value(u"message"_s).toInteger();
+        if (id > 0)
+            m_tokens.insert(id, o.value(u"token"_s).toString().toLatin1());
+        return id;
+    }
+
+    qint64 signIn(const QString &username, const QString &password)
+    {
+        return openSession(
+            post(u"connectUser"_s, {{u"username"_s, username}, {u"password"_s, password}}));
     }
 
     qint64 registerAccount(const QString &username, const QString &password = u"secret123"_s)
@@ -149,8 +176,7 @@ private:
                                {u"password"_s, password},
                                {u"contact"_s, u"+221 70 000 00 00"_s},
                                {u"email"_s, username.toLower().remove(u' ') + u"@exemple.sn"_s}});
-        const QJsonObject o = extractJson(a.body).object();
-        return o.value(u"message"_s).toInteger();
+        return openSession(a);
     }
 
     static QHash<QString, QString> hiddenFields(const QString &html)
@@ -207,7 +233,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         zelvano::LocalServiceOptions options;
-        options.dataDir = m_dir.path();
+        options.dataDir = dataDir();
         options.prepareMedia = false;
         m_service = std::make_unique<zelvano::LocalService>(options);
         QElapsedTimer timer;
@@ -219,6 +245,13 @@ private Q_SLOTS:
         QCOMPARE(m_service->apiBaseUrl().toString(),
                  u"http://127.0.0.1:%1/api/php/Api.php/"_s.arg(port));
         qInfo("started on a fresh folder in %lld ms", static_cast<long long>(timer.elapsed()));
+        // Accounts and tokens live there: a folder of the owner's only.
+        QCOMPARE(QFileInfo(dataDir()).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                     | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(signIn(u"demo"_s, u"demo123"_s), 1);
+        m_other = registerAccount(u"Autre compte"_s);
+        QVERIFY(m_other > 1);
     }
 
     void cleanupTestCase()
@@ -462,13 +495,20 @@ private Q_SLOTS:
                {u"id_movie"_s, u"1"_s},
                {u"duree"_s, u"10"_s},
                {u"date"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)}};
-        auto call = [&](qint64 token) {
+        auto call = [&](qint64 account, const QByteArray &bearer = {}) {
+            QList<QPair<QByteArray, QByteArray>> headers;
+            if (!bearer.isEmpty())
+                headers.append({"Authorization", "Bearer " + bearer});
             if (verb == "GET")
-                return get(api(endpoint, QUrlQuery {{param, u"1"_s}}), token);
-            return send("POST", api(endpoint), form(fields), token);
+                return send("GET", api(endpoint, QUrlQuery {{param, u"1"_s}}), {}, account,
+                            headers);
+            return send("POST", api(endpoint), form(fields), account, headers);
         };
-        for (const qint64 token : {qint64(0), qint64(2)}) {
-            const Answer refused = call(token);
+        // No token, the account's id written as one, another account's token, a made-up one.
+        const QList<Answer> refusals
+            = {call(0), call(0, "1"), call(m_other), call(0, QByteArray(64, 'a'))};
+        for (const Answer &refused : refusals) {
+            QCOMPARE(refused.status, 403);
             const QJsonDocument doc = extractJson(refused.body);
             QVERIFY2(doc.isObject() && !doc.object().value(u"error"_s).toString().isEmpty(),
                      refused.body.constData());
@@ -478,6 +518,38 @@ private Q_SLOTS:
         const QJsonDocument doc = extractJson(allowed.body);
         QVERIFY2(!doc.isNull(), allowed.body.constData());
         QVERIFY2(!(doc.isObject() && doc.object().contains(u"error"_s)), allowed.body.constData());
+        // Signing out ended the demo account's session: a new one for the next calls.
+        if (endpoint == u"disconnectUser"_s)
+            QCOMPARE(signIn(u"demo"_s, u"demo123"_s), 1);
+    }
+
+    void sessionTokensAreRandomKeptHashedAndEndWithSignOut()
+    {
+        const QByteArray first = m_tokens.value(m_other);
+        QCOMPARE(signIn(u"Autre compte"_s, u"secret123"_s), m_other);
+        const QByteArray second = m_tokens.value(m_other);
+        static const QRegularExpression hex(u"^[0-9a-f]{64}$"_s);
+        QVERIFY(hex.match(QString::fromLatin1(first)).hasMatch());
+        QVERIFY(first != second);
+
+        // Only the SHA-256 of a token is stored (in the database or its write-ahead log).
+        QByteArray bytes;
+        for (const QString &name : {u"zelvano.sqlite"_s, u"zelvano.sqlite-wal"_s}) {
+            QFile file(QDir(dataDir()).filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll();
+        }
+        QVERIFY(!bytes.contains(second));
+        QVERIFY(
+            bytes.contains(QCryptographicHash::hash(second, QCryptographicHash::Sha256).toHex()));
+
+        // Signing out with the second token ends that session only.
+        const QUrlQuery who {{u"id"_s, QString::number(m_other)}};
+        QCOMPARE(post(u"disconnectUser"_s, {{u"id"_s, QString::number(m_other)}}, m_other).status,
+                 200);
+        QCOMPARE(get(api(u"getAccountData"_s, who), m_other).status, 403);
+        m_tokens.insert(m_other, first);
+        QCOMPARE(get(api(u"getAccountData"_s, who), m_other).status, 200);
     }
 
     void perUserAnswersHaveTheirShapes()

@@ -34,7 +34,8 @@ struct AppContextOptions
     QString dataDir = RentalDownloadService::defaultDataDir();
     QUrl apiBaseUrl = ApiClient::defaultBaseUrl();
     QString imageCacheDir = NetworkImageProvider::defaultDiskCacheDir();
-    PrefsService::TokenVault tokenVault = PrefsService::TokenVault::PreferenceFile;
+    // The session's token in the desktop's keychain when it has one (else the preference file).
+    bool systemKeychain = false;
     RentalDownloadService::Clock clock = &QDateTime::currentDateTime;
     // The user's documents folder, where the downloads screen looks.
     QString documentsDir = defaultDocumentsDir();

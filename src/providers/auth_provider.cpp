@@ -37,10 +37,14 @@ QCoro::Task<> AuthNotifier::init()
     // Neither the token nor the service is consulted: a stored flag and id make the session.
     const auto connected = m_prefs.isConnected();
     const auto userId = m_prefs.getUserId();
-    if (!connected.ok() || !connected.value() || !userId.ok() || !userId.value())
-        co_return;
-    setState(m_state.copyWith({.isConnected = true, .userId = *userId.value()}));
-    co_await loadProfile();
+    const bool restored
+        = connected.ok() && connected.value() && userId.ok() && userId.value().has_value();
+    if (restored)
+        setState(m_state.copyWith({.isConnected = true, .userId = *userId.value()}));
+    QPointer<AuthNotifier> self(this);
+    co_await m_prefs.finishSignOut();
+    if (self && restored)
+        co_await loadProfile();
 }
 
 QCoro::Task<> AuthNotifier::loadProfile()
@@ -57,10 +61,10 @@ QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
 {
     setState(m_state.copyWith({.isLoading = true}));
     QPointer<AuthNotifier> self(this);
-    const auto userId = co_await m_service.login(std::move(username), std::move(password));
+    auto grant = co_await m_service.login(std::move(username), std::move(password));
     if (!self)
         co_return false;
-    co_return co_await openSession(userId, true);
+    co_return co_await openSession(std::move(grant), true);
 }
 
 QCoro::Task<bool> AuthNotifier::registerAccount(QString contact, QString email, QString password,
@@ -68,31 +72,30 @@ QCoro::Task<bool> AuthNotifier::registerAccount(QString contact, QString email, 
 {
     setState(m_state.copyWith({.isLoading = true}));
     QPointer<AuthNotifier> self(this);
-    const auto userId = co_await m_service.registerAccount(
-        std::move(contact), std::move(email), std::move(password), std::move(username));
+    auto grant = co_await m_service.registerAccount(std::move(contact), std::move(email),
+                                                    std::move(password), std::move(username));
     if (!self)
         co_return false;
     // A new account has no profile until the next start.
-    co_return co_await openSession(userId, false);
+    co_return co_await openSession(std::move(grant), false);
 }
 
-QCoro::Task<bool> AuthNotifier::openSession(Result<qint64> userId, bool withProfile)
+QCoro::Task<bool> AuthNotifier::openSession(Result<SessionGrant> grant, bool withProfile)
 {
-    if (!userId.ok()) {
-        setState(m_state.copyWith({.error = userId.failure().textForm(), .isLoading = false}));
+    if (!grant.ok()) {
+        setState(m_state.copyWith({.error = grant.failure().textForm(), .isLoading = false}));
         co_return false;
     }
-    // The service takes the user's id, in decimal, as the session's bearer token.
+    const qint64 userId = grant.value().userId;
     QPointer<AuthNotifier> self(this);
-    const Status saved
-        = co_await m_prefs.saveSession(QString::number(userId.value()), userId.value());
+    const Status saved = co_await m_prefs.saveSession(grant.value().token, userId);
     if (!self)
         co_return false;
     if (!saved.ok()) {
         setState(m_state.copyWith({.error = saved.failure().textForm(), .isLoading = false}));
         co_return false;
     }
-    setState(m_state.copyWith({.isConnected = true, .isLoading = false, .userId = userId.value()}));
+    setState(m_state.copyWith({.isConnected = true, .isLoading = false, .userId = userId}));
     if (withProfile)
         co_await loadProfile();
     co_return true;

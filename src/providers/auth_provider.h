@@ -93,7 +93,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> init();
-    QCoro::Task<bool> openSession(Result<qint64> userId, bool withProfile);
+    QCoro::Task<bool> openSession(Result<SessionGrant> grant, bool withProfile);
     void setState(AuthState state);
 
     AuthService &m_service;

@@ -8,9 +8,9 @@
 
 namespace {
 
-// The signed-in user's id from `message` (read through its text form, greater than 0), else the
-// `error` text, else the fallback message.
-Result<qint64> readUserId(const Result<QJsonValue> &answer, const QString &fallback)
+// The signed-in user's id from `message` (read through its text form, greater than 0) with the
+// session's token, else the `error` text, else the fallback message.
+Result<SessionGrant> readSession(const Result<QJsonValue> &answer, const QString &fallback)
 {
     if (!answer.ok())
         return answer.failure();
@@ -20,8 +20,13 @@ Result<qint64> readUserId(const Result<QJsonValue> &answer, const QString &fallb
     if (object.contains(QLatin1String("message"))) {
         const auto id = JsonRead::parseWholeNumber(
             JsonRead::textForm(object.value(QLatin1String("message"))));
-        if (id && *id > 0)
-            return *id;
+        if (id && *id > 0) {
+            const QJsonValue token = object.value(QLatin1String("token"));
+            return SessionGrant {*id,
+                                 token.isString() && !token.toString().isEmpty()
+                                     ? token.toString()
+                                     : QString::number(*id)};
+        }
     }
     if (object.contains(QLatin1String("error")))
         return Failure {JsonRead::textForm(object.value(QLatin1String("error")))};
@@ -34,23 +39,23 @@ AuthService::AuthService(ApiClient &client)
     : m_client(client)
 { }
 
-QCoro::Task<Result<qint64>> AuthService::login(QString username, QString password)
+QCoro::Task<Result<SessionGrant>> AuthService::login(QString username, QString password)
 {
     const FormFields fields
         = {{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
     const auto answer = co_await m_client.postForm(QStringLiteral("connectUser"), fields);
-    co_return readUserId(answer, QStringLiteral("Identifiants invalides"));
+    co_return readSession(answer, QStringLiteral("Identifiants invalides"));
 }
 
-QCoro::Task<Result<qint64>> AuthService::registerAccount(QString contact, QString email,
-                                                         QString password, QString username)
+QCoro::Task<Result<SessionGrant>> AuthService::registerAccount(QString contact, QString email,
+                                                               QString password, QString username)
 {
     const FormFields fields = {{QStringLiteral("username"), username},
                                {QStringLiteral("password"), password},
                                {QStringLiteral("contact"), contact},
                                {QStringLiteral("email"), email}};
     const auto answer = co_await m_client.postForm(QStringLiteral("newAccount"), fields);
-    co_return readUserId(answer, QStringLiteral("Erreur lors de la création du compte"));
+    co_return readSession(answer, QStringLiteral("Erreur lors de la création du compte"));
 }
 
 QCoro::Task<Status> AuthService::forgotPassword(QString username, QString email)
@@ -96,5 +101,9 @@ QCoro::Task<Status> AuthService::deleteAccount(qint64 userId)
                                                          + QString::number(userId));
     if (!answer.ok())
         co_return answer.failure();
+    // A refusal is not a deletion: the account is still there.
+    if (answer.value().isObject() && answer.value().toObject().contains(QLatin1String("error")))
+        co_return Failure {
+            JsonRead::textForm(answer.value().toObject().value(QLatin1String("error")))};
     co_return success();
 }

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void getAccountData_data();
     void getAccountData();
     void transportFailureCarriesClientDescription();
+    void deleteAccountUsesPathWithId_data();
     void deleteAccountUsesPathWithId();
 };
 
@@ -41,37 +42,57 @@ void TestAuthService::readsUserId_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("userId");
     QTest::addColumn<QString>("error");
+    // The bearer token of the session opened: the answer's own, or else the id.
+    QTest::addColumn<QString>("token");
 
-    QTest::newRow("number 42") << QByteArray(R"({"message":42})") << 200 << qint64(42) << QString();
-    QTest::newRow("text 42") << QByteArray(R"({"message":"42"})") << 200 << qint64(42) << QString();
+    QTest::newRow("number 42") << QByteArray(R"({"message":42})") << 200 << qint64(42) << QString()
+                               << QString("42");
+    QTest::newRow("text 42") << QByteArray(R"({"message":"42"})") << 200 << qint64(42) << QString()
+                             << QString("42");
     QTest::newRow("warning line before the JSON")
         << QByteArray("Warning: Undefined index in Api.php on line 3\n{\"message\":7}") << 200
-        << qint64(7) << QString();
-    QTest::newRow("id wins over an error")
-        << QByteArray(R"({"message":5,"error":"x"})") << 200 << qint64(5) << QString();
-    QTest::newRow("text 0") << QByteArray(R"({"message":"0"})") << 200 << qint64(0) << QString();
-    QTest::newRow("negative") << QByteArray(R"({"message":-1})") << 200 << qint64(0) << QString();
-    QTest::newRow("word") << QByteArray(R"({"message":"ok"})") << 200 << qint64(0) << QString();
+        << qint64(7) << QString() << QString("7");
+    QTest::newRow("id wins over an error") << QByteArray(R"({"message":5,"error":"x"})") << 200
+                                           << qint64(5) << QString() << QString("5");
+    QTest::newRow("text 0") << QByteArray(R"({"message":"0"})") << 200 << qint64(0) << QString()
+                            << QString("");
+    QTest::newRow("negative") << QByteArray(R"({"message":-1})") << 200 << qint64(0) << QString()
+                              << QString("");
+    QTest::newRow("word") << QByteArray(R"({"message":"ok"})") << 200 << qint64(0) << QString()
+                          << QString("");
     QTest::newRow("word with error")
         << QByteArray(R"({"message":"ok","error":"Mot de passe incorrect"})") << 200 << qint64(0)
-        << QStringLiteral("Mot de passe incorrect");
-    QTest::newRow("0 with error on a 500") << QByteArray(R"({"message":0,"error":"Compte bloqué"})")
-                                           << 500 << qint64(0) << QStringLiteral("Compte bloqué");
+        << QStringLiteral("Mot de passe incorrect") << QString("");
+    QTest::newRow("0 with error on a 500")
+        << QByteArray(R"({"message":0,"error":"Compte bloqué"})") << 500 << qint64(0)
+        << QStringLiteral("Compte bloqué") << QString("");
     // The service's refusals come with 4xx statuses; the body still decides.
     QTest::newRow("error on a 400")
         << QByteArray(R"({"error":"Nom d'utilisateur ou mot de passe incorrect"})") << 400
-        << qint64(0) << QStringLiteral("Nom d'utilisateur ou mot de passe incorrect");
+        << qint64(0) << QStringLiteral("Nom d'utilisateur ou mot de passe incorrect")
+        << QString("");
     QTest::newRow("error on a 403") << QByteArray(R"({"error":"Accès refusé"})") << 403 << qint64(0)
-                                    << QStringLiteral("Accès refusé");
-    QTest::newRow("id on a 422") << QByteArray(R"({"message":8})") << 422 << qint64(8) << QString();
+                                    << QStringLiteral("Accès refusé") << QString("");
+    QTest::newRow("id on a 422") << QByteArray(R"({"message":8})") << 422 << qint64(8) << QString()
+                                 << QString("8");
     QTest::newRow("error is a number")
-        << QByteArray(R"({"error":12})") << 200 << qint64(0) << QStringLiteral("12");
-    QTest::newRow("list") << QByteArray("[42]") << 200 << qint64(0) << QString();
+        << QByteArray(R"({"error":12})") << 200 << qint64(0) << QStringLiteral("12") << QString("");
+    QTest::newRow("list") << QByteArray("[42]") << 200 << qint64(0) << QString() << QString("");
     QTest::newRow("null message") << QByteArray(R"({"message":null})") << 200 << qint64(0)
-                                  << QString();
-    QTest::newRow("HTML error page")
-        << QByteArray("<html><body>Erreur 500</body></html>") << 500 << qint64(0) << QString();
-    QTest::newRow("empty") << QByteArray() << 200 << qint64(0) << QString();
+                                  << QString() << QString("");
+    // A server error without JSON is the service failing, not a refusal of the password.
+    QTest::newRow("HTML error page on a 502")
+        << QByteArray("<html><body>502 Bad Gateway</body></html>") << 502 << qint64(0)
+        << QStringLiteral("Service indisponible, réessayez plus tard.") << QString("");
+    QTest::newRow("HTML error page on a 404") << QByteArray("<html><body>Introuvable</body></html>")
+                                              << 404 << qint64(0) << QString() << QString("");
+    QTest::newRow("a token of its own") << QByteArray(R"({"message":42,"token":"9f2c4e"})") << 200
+                                        << qint64(42) << QString() << QString("9f2c4e");
+    QTest::newRow("a token that is not a text") << QByteArray(R"({"message":42,"token":12345})")
+                                                << 200 << qint64(42) << QString() << QString("42");
+    QTest::newRow("an empty token") << QByteArray(R"({"message":42,"token":""})") << 200
+                                    << qint64(42) << QString() << QString("42");
+    QTest::newRow("empty") << QByteArray() << 200 << qint64(0) << QString() << QString("");
 }
 
 void TestAuthService::readsUserId()
@@ -80,6 +101,7 @@ void TestAuthService::readsUserId()
     QFETCH(int, status);
     QFETCH(qint64, userId);
     QFETCH(QString, error);
+    QFETCH(QString, token);
 
     RecordingServer server;
     server.answer(QStringLiteral("connectUser"), body, status);
@@ -93,9 +115,11 @@ void TestAuthService::readsUserId()
 
     if (userId > 0) {
         QVERIFY(login.ok());
-        QCOMPARE(login.value(), userId);
+        QCOMPARE(login.value().userId, userId);
+        QCOMPARE(login.value().token, token);
         QVERIFY(registered.ok());
-        QCOMPARE(registered.value(), userId);
+        QCOMPARE(registered.value().userId, userId);
+        QCOMPARE(registered.value().token, token);
         return;
     }
     QVERIFY(!login.ok());
@@ -225,14 +249,36 @@ void TestAuthService::transportFailureCarriesClientDescription()
     QVERIFY(!awaitTask(service.forgotPassword(QStringLiteral("a"), QStringLiteral("b@c"))).ok());
 }
 
+void TestAuthService::deleteAccountUsesPathWithId_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    // The failure told to the user; empty when the account is gone.
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("deleted") << QByteArray(R"({"message":"Compte supprimé"})") << 200 << QString();
+    QTest::newRow("refused") << QByteArray(R"({"error":"Le compte n'a pas pu être supprimé"})")
+                             << 500 << QStringLiteral("Le compte n'a pas pu être supprimé");
+    QTest::newRow("refused with a 200")
+        << QByteArray(R"({"error":"Accès refusé"})") << 200 << QStringLiteral("Accès refusé");
+    QTest::newRow("a proxy's error page")
+        << QByteArray("<html>502 Bad Gateway</html>") << 502
+        << QStringLiteral("Service indisponible, réessayez plus tard.");
+}
+
 void TestAuthService::deleteAccountUsesPathWithId()
 {
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, failure);
     RecordingServer server;
-    server.answer(QStringLiteral("deleteAccount"), "<html>500</html>", 500);
+    server.answer(QStringLiteral("deleteAccount"), body, status);
     TestContext test({.apiBaseUrl = server.apiBaseUrl()});
 
-    // The answer is not read: any answer counts as done.
-    QVERIFY(awaitTask(test.context().authService().deleteAccount(42)).ok());
+    const Status deleted = awaitTask(test.context().authService().deleteAccount(42));
+    QCOMPARE(deleted.ok(), failure.isEmpty());
+    if (!deleted.ok())
+        QCOMPARE(deleted.failure().message, failure);
     const auto requests = server.requestsTo(QStringLiteral("deleteAccount"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0].method, QByteArray("DELETE"));

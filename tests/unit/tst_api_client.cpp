@@ -28,6 +28,8 @@ struct RecordingServer
     QList<QByteArray> authorizations;
     QByteArray lastBody;
     QByteArray lastQuery;
+    // Where "moved" sends the client.
+    QUrl redirectTo;
 
     RecordingServer()
     {
@@ -38,9 +40,21 @@ struct RecordingServer
                          lastQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
                          if (endpoint == QStringLiteral("broken"))
                              return QHttpServerResponse(
-                                 "text/html",
-                                 "<html><body><h1>500 Internal Server Error</h1></body></html>",
+                                 "text/html", "<html><body><h1>502 Bad Gateway</h1></body></html>",
+                                 QHttpServerResponse::StatusCode::BadGateway);
+                         if (endpoint == QStringLiteral("missing"))
+                             return QHttpServerResponse(
+                                 "text/html", "<html><body><h1>404 Not Found</h1></body></html>",
+                                 QHttpServerResponse::StatusCode::NotFound);
+                         if (endpoint == QStringLiteral("refused"))
+                             return QHttpServerResponse(
+                                 "application/json", R"({"error": "Erreur interne"})",
                                  QHttpServerResponse::StatusCode::InternalServerError);
+                         if (endpoint == QStringLiteral("moved")) {
+                             QHttpServerResponse moved(QHttpServerResponse::StatusCode::Found);
+                             moved.setHeader("Location", redirectTo.toEncoded());
+                             return moved;
+                         }
                          return QHttpServerResponse("text/html", "Warning: x\n{\"message\": 12}");
                      });
         port = server.listen(QHostAddress::LocalHost, 0);
@@ -161,16 +175,59 @@ private Q_SLOTS:
                  (QList<QByteArray> {QByteArray(), QByteArray("Bearer 42"), QByteArray()}));
     }
 
-    void anErrorPageReachesTheServiceAsNull()
+    void serverErrorsWithoutJsonAreFailures_data()
     {
+        QTest::addColumn<QString>("endpoint");
+        // The failure; empty when the answer is read (into null when it holds no JSON).
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("a proxy's 502 page")
+            << "broken" << ApiClient::serviceUnavailable() << QJsonValue();
+        QTest::newRow("a 404 page") << "missing" << QString() << QJsonValue();
+        QTest::newRow("JSON on a 500")
+            << "refused" << QString()
+            << QJsonValue(
+                   QJsonObject {{QStringLiteral("error"), QStringLiteral("Erreur interne")}});
+    }
+
+    void serverErrorsWithoutJsonAreFailures()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, failure);
+        QFETCH(QJsonValue, value);
         QTemporaryDir dir;
         PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
         PrefsService prefs(store);
         RecordingServer server;
         ApiClient client(prefs, server.base());
-        const auto answer = QCoro::waitFor(client.get(QStringLiteral("broken")));
-        QVERIFY(answer.ok());
-        QVERIFY(answer.value().isNull());
+        const auto answer = QCoro::waitFor(client.get(endpoint));
+        const auto text = QCoro::waitFor(client.getJsonText(endpoint));
+        QCOMPARE(answer.ok(), failure.isEmpty());
+        QCOMPARE(text.ok(), failure.isEmpty());
+        if (!failure.isEmpty()) {
+            QCOMPARE(answer.failure().message, failure);
+            return;
+        }
+        QCOMPARE(answer.value(), value);
+    }
+
+    void theTokenNeverLeavesTheServicesOrigin()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.filePath(QStringLiteral("p.json")));
+        PrefsService prefs(store);
+        QVERIFY(QCoro::waitFor(prefs.saveSession(QStringLiteral("secret-token"), 42)).ok());
+        RecordingServer service;
+        RecordingServer elsewhere;
+        // The same machine under another name: another origin.
+        service.redirectTo
+            = QUrl(QStringLiteral("http://localhost:%1/api/getAccountData").arg(elsewhere.port));
+        ApiClient client(prefs, service.base());
+        // Refused, not followed: the call fails.
+        const auto answer = QCoro::waitFor(client.get(QStringLiteral("moved")));
+        QVERIFY(!answer.ok());
+        QCOMPARE(service.authorizations, QList<QByteArray> {"Bearer secret-token"});
+        QVERIFY(elsewhere.authorizations.isEmpty());
     }
 
     void aSilentServerTimesOut()

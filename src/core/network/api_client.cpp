@@ -153,6 +153,10 @@ QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    // The token goes to the service's own origin only: no redirect to another host, none from
+    // https to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (!body.isEmpty() || verb == "POST")
         request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -170,5 +174,11 @@ QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url
     co_await reply.get();
     if (isTransportFailure(*reply))
         co_return Failure {reply->errorString()};
-    co_return reply->readAll();
+    QByteArray answer = reply->readAll();
+    // A server error that holds no JSON at all (a proxy's HTML page, a PHP fatal error) is the
+    // service failing, not an empty answer. With JSON, the answer is read whatever its status.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 500 && cutJson(answer).isEmpty())
+        co_return Failure {serviceUnavailable()};
+    co_return answer;
 }

@@ -18,9 +18,11 @@ class PrefsService;
 using FormFields = std::vector<std::pair<QString, QString>>;
 
 // The one configured client of the service API. Every request of the service classes goes
-// through here: the bearer token is added when a session is stored, every HTTP status is
-// accepted, and the JSON part is cut out of the answer text. A transport failure (no connection,
-// time-out, an interrupted answer) comes back as a Failure carrying the client's description.
+// through here: the bearer token is added when a session is stored, redirects are followed within
+// the service's origin only, every HTTP status is accepted, and the JSON part is cut out of the
+// answer text. A transport failure (no connection, time-out, an interrupted answer) comes back as
+// a Failure carrying the client's description; a server error (500 or more) without any JSON as
+// a Failure saying the service is unavailable.
 class ApiClient
 {
 public:
@@ -31,6 +33,11 @@ public:
     ApiClient &operator=(const ApiClient &) = delete;
 
     [[nodiscard]] static QUrl defaultBaseUrl();
+    // What a server error without JSON tells the user.
+    [[nodiscard]] static QString serviceUnavailable()
+    {
+        return QStringLiteral("Service indisponible, réessayez plus tard.");
+    }
 
     QCoro::Task<Result<QJsonValue>> get(const QString &endpoint, const FormFields &query = {});
     // The same GET, answered with the JSON text cut out of the answer (empty when it holds none),

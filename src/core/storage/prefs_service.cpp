@@ -22,32 +22,84 @@ QString filePositionKey(const QString &filePath)
     return QStringLiteral("pos_file_") + filePath;
 }
 
-template<typename Job> QCoro::Task<bool> runJob(Job *job)
+const QString keyDeletePending = QStringLiteral("tokenDeletePending");
+
+TokenKeychain::Outcome outcomeOf(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::NoError:
+        return TokenKeychain::Outcome::Done;
+    case QKeychain::EntryNotFound:
+        return TokenKeychain::Outcome::NotFound;
+    default:
+        return TokenKeychain::Outcome::Unavailable;
+    }
+}
+
+// Runs a job of the keychain to its end; `done` reads what it needs before the job goes.
+template<typename Job, typename Done> QCoro::Task<> runJob(Job *job, Done done)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
+    job->setKey(keyToken);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
-    const bool ok = job->error() == QKeychain::NoError;
+    done(*job);
     job->deleteLater();
-    co_return ok;
 }
+
+// The Secret Service through QtKeychain.
+class SystemKeychain final : public TokenKeychain
+{
+public:
+    QCoro::Task<Outcome> write(QString token) override
+    {
+        auto *job = new QKeychain::WritePasswordJob(keychainService);
+        job->setTextData(token);
+        Outcome outcome = Outcome::Unavailable;
+        co_await runJob(
+            job, [&outcome](const QKeychain::Job &done) { outcome = outcomeOf(done.error()); });
+        co_return outcome;
+    }
+
+    QCoro::Task<Read> read() override
+    {
+        Read result;
+        co_await runJob(new QKeychain::ReadPasswordJob(keychainService),
+                        [&result](const QKeychain::ReadPasswordJob &done) {
+                            result.outcome = outcomeOf(done.error());
+                            if (result.outcome == Outcome::Done)
+                                result.token = done.textData();
+                        });
+        co_return result;
+    }
+
+    QCoro::Task<Outcome> remove() override
+    {
+        Outcome outcome = Outcome::Unavailable;
+        co_await runJob(
+            new QKeychain::DeletePasswordJob(keychainService),
+            [&outcome](const QKeychain::Job &done) { outcome = outcomeOf(done.error()); });
+        co_return outcome;
+    }
+};
 
 } // namespace
 
-PrefsService::PrefsService(PreferenceStore &store, TokenVault vault)
-    : m_store(store)
-    , m_vault(vault)
-{ }
-
-PrefsService::TokenVault PrefsService::availableVault()
+std::unique_ptr<TokenKeychain> TokenKeychain::system()
 {
+    // The keychain only answers inside a desktop session with a secret service.
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()
         && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
-        return TokenVault::SystemKeychain;
-    return TokenVault::PreferenceFile;
+        return std::make_unique<SystemKeychain>();
+    return nullptr;
 }
+
+PrefsService::PrefsService(PreferenceStore &store, std::unique_ptr<TokenKeychain> keychain)
+    : m_store(store)
+    , m_keychain(std::move(keychain))
+{ }
 
 QCoro::Task<Status> PrefsService::saveSession(QString token, qint64 userId)
 {
@@ -56,10 +108,19 @@ QCoro::Task<Status> PrefsService::saveSession(QString token, qint64 userId)
     if (const Status s = m_store.writeInt(keyUserId, userId); !s.ok())
         co_return s;
     m_cachedToken = std::optional<QString>(token);
-    if (m_vault == TokenVault::SystemKeychain && co_await writeKeychainToken(token)) {
-        // A token left in the file by an earlier run without a keychain goes away.
+    if (!m_keychain)
+        co_return m_store.writeText(keyToken, token);
+    if (co_await m_keychain->write(token) == TokenKeychain::Outcome::Done) {
+        // The entry is this session's now: nothing stale left to delete. A token left in the
+        // file by an earlier run without a keychain goes away.
+        if (const Status s = m_store.remove(keyDeletePending); !s.ok())
+            co_return s;
         co_return m_store.remove(keyToken);
     }
+    // The keychain may still hold an older session's token: it is not read again, and goes at
+    // the next start.
+    if (const Status s = m_store.writeBool(keyDeletePending, true); !s.ok())
+        co_return s;
     co_return m_store.writeText(keyToken, token);
 }
 
@@ -70,9 +131,23 @@ QCoro::Task<Status> PrefsService::clearSession()
     if (const Status s = m_store.remove(keyUserId); !s.ok())
         co_return s;
     m_cachedToken = std::optional<QString>();
-    if (m_vault == TokenVault::SystemKeychain)
-        co_await deleteKeychainToken();
-    co_return m_store.remove(keyToken);
+    if (const Status s = m_store.remove(keyToken); !s.ok())
+        co_return s;
+    if (m_keychain && co_await m_keychain->remove() == TokenKeychain::Outcome::Unavailable) {
+        // Deleted at the next start; until then nothing reads it (no session is stored).
+        co_return m_store.writeBool(keyDeletePending, true);
+    }
+    co_return success();
+}
+
+QCoro::Task<> PrefsService::finishSignOut()
+{
+    const auto pending = m_store.readBool(keyDeletePending);
+    if (!m_keychain || !pending.ok() || !pending.value().value_or(false))
+        co_return;
+    m_cachedToken.reset();
+    if (co_await m_keychain->remove() != TokenKeychain::Outcome::Unavailable)
+        m_store.remove(keyDeletePending);
 }
 
 QCoro::Task<Result<std::optional<QString>>> PrefsService::getToken()
@@ -82,14 +157,26 @@ QCoro::Task<Result<std::optional<QString>>> PrefsService::getToken()
         std::optional<QString> cached = *m_cachedToken;
         co_return cached;
     }
-    if (m_vault == TokenVault::SystemKeychain) {
-        if (auto token = co_await readKeychainToken()) {
-            m_cachedToken = token;
-            co_return token;
+    // No session, no token: the keychain is not even asked.
+    const auto connected = isConnected();
+    if (!connected.ok())
+        co_return connected.failure();
+    if (!connected.value())
+        co_return std::optional<QString>();
+    const auto pending = m_store.readBool(keyDeletePending);
+    const bool stale = !pending.ok() || pending.value().value_or(false);
+    bool keychainAnswered = !m_keychain || stale;
+    if (m_keychain && !stale) {
+        const TokenKeychain::Read read = co_await m_keychain->read();
+        if (read.outcome == TokenKeychain::Outcome::Done) {
+            m_cachedToken = std::optional<QString>(read.token);
+            co_return std::optional<QString>(read.token);
         }
+        keychainAnswered = read.outcome == TokenKeychain::Outcome::NotFound;
     }
     auto stored = m_store.readText(keyToken);
-    if (stored.ok())
+    // A locked keychain may open later in the run: "no token" is kept only when it answered.
+    if (stored.ok() && (stored.value() || keychainAnswered))
         m_cachedToken = stored.value();
     co_return stored;
 }
@@ -131,34 +218,4 @@ Result<qint64> PrefsService::getPlaybackPosition(const QString &filePath) const
     if (!stored.ok())
         return stored.failure();
     return stored.value().value_or(0);
-}
-
-QCoro::Task<bool> PrefsService::writeKeychainToken(const QString &token)
-{
-    auto *job = new QKeychain::WritePasswordJob(keychainService);
-    job->setKey(keyToken);
-    job->setTextData(token);
-    co_return co_await runJob(job);
-}
-
-QCoro::Task<std::optional<QString>> PrefsService::readKeychainToken()
-{
-    auto *job = new QKeychain::ReadPasswordJob(keychainService);
-    job->setKey(keyToken);
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    std::optional<QString> token;
-    if (job->error() == QKeychain::NoError)
-        token = job->textData();
-    job->deleteLater();
-    co_return token;
-}
-
-QCoro::Task<> PrefsService::deleteKeychainToken()
-{
-    auto *job = new QKeychain::DeletePasswordJob(keychainService);
-    job->setKey(keyToken);
-    co_await runJob(job);
 }

@@ -6,23 +6,48 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+// The desktop's keychain as the session's token sees it.
+class TokenKeychain
+{
+public:
+    // What an operation met: done, no entry (reading or deleting), or a keychain that did not
+    // answer (locked, refused, absent).
+    enum class Outcome { Done, NotFound, Unavailable };
+    struct Read
+    {
+        Outcome outcome = Outcome::Unavailable;
+        QString token = {};
+    };
+
+    virtual ~TokenKeychain() = default;
+    virtual QCoro::Task<Outcome> write(QString token) = 0;
+    virtual QCoro::Task<Read> read() = 0;
+    virtual QCoro::Task<Outcome> remove() = 0;
+
+    // The system's keychain (Secret Service), or null when this session has none.
+    [[nodiscard]] static std::unique_ptr<TokenKeychain> system();
+};
+
 // The session (flag, user id, bearer token) and the resume position of every film.
-// The token is a secret: it goes to the system keychain when one answers, and otherwise to the
-// owner-only preference file. It is never logged.
+// The token is a secret: it goes to the keychain when one answers, and otherwise to the
+// owner-only preference file. It is never logged, and read only while a session is stored.
 class PrefsService
 {
 public:
-    enum class TokenVault { PreferenceFile, SystemKeychain };
-
-    explicit PrefsService(PreferenceStore &store, TokenVault vault = TokenVault::PreferenceFile);
+    // Without a keychain, the token is kept in the preference file.
+    explicit PrefsService(PreferenceStore &store, std::unique_ptr<TokenKeychain> keychain = {});
 
     QCoro::Task<Status> saveSession(QString token, qint64 userId);
     QCoro::Task<Status> clearSession();
     QCoro::Task<Result<std::optional<QString>>> getToken();
     [[nodiscard]] Result<std::optional<qint64>> getUserId() const;
     [[nodiscard]] Result<bool> isConnected() const;
+    // A keychain entry that could not be deleted (at a sign-out) or replaced (at a sign-in) is
+    // deleted now (at start). Until then the keychain is not read: the file holds the token.
+    QCoro::Task<> finishSignOut();
 
     Status savePlaybackPosition(qint64 movieId, qint64 positionMs);
     [[nodiscard]] Result<qint64> getPlaybackPosition(qint64 movieId) const;
@@ -32,16 +57,10 @@ public:
 
     [[nodiscard]] PreferenceStore &store() { return m_store; }
 
-    // The system keychain only answers inside a desktop session with a secret service.
-    [[nodiscard]] static TokenVault availableVault();
-
 private:
-    QCoro::Task<bool> writeKeychainToken(const QString &token);
-    QCoro::Task<std::optional<QString>> readKeychainToken();
-    QCoro::Task<> deleteKeychainToken();
-
     PreferenceStore &m_store;
-    TokenVault m_vault;
-    // Read once from the vault, then kept: the request hook asks for it before every request.
+    std::unique_ptr<TokenKeychain> m_keychain;
+    // Read once from where it is kept, then kept: the request hook asks for it before every
+    // request. Never set from a keychain that did not answer.
     std::optional<std::optional<QString>> m_cachedToken;
 };
