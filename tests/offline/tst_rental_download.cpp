@@ -55,6 +55,7 @@ private Q_SLOTS:
     void partialFileOfAKilledRunIsNotASegment();
     void streamWithoutVariantsOrSegments();
     void refusesWhenTheDiskIsTooSmall();
+    void aSilentStoreFailsTheCopyWhichResumesLater();
 
 private:
     // A master playlist listing 1080, 480 and 720, each variant with `segments` segments of 2 s.
@@ -203,6 +204,12 @@ void TestRentalDownload::copiesTheSmallestVariantOverOneConnection()
              completedAt.toMSecsSinceEpoch());
     QCOMPARE(m_store->readText(RentalDownloadService::titleKey(movieId)).value(), "Tilaï");
     QVERIFY(m_service->isAvailable(movieId));
+    // The copies' folders are the owner's only.
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+        | QFileDevice::ExeUser;
+    QCOMPARE(QFileInfo(dir()).permissions(), ownerOnly);
+    QCOMPARE(QFileInfo(QFileInfo(dir()).absolutePath()).permissions(), ownerOnly);
 }
 
 void TestRentalDownload::secondAttemptFetchesOnlyWhatIsMissing()
@@ -297,6 +304,35 @@ void TestRentalDownload::refusesWhenTheDiskIsTooSmall()
     QVERIFY(segmentRequests().isEmpty());
     QCOMPARE(planned, -1);
     QVERIFY(!m_service->getRental(movieId));
+
+    // The disk fills during the copy: it stops before the next segment, keeping those whole.
+    QFile::remove(dir() + "/seg_000000.ts");
+    int probes = 0;
+    m_service->setFreeSpaceProbe(
+        [&probes](const QString &) { return ++probes <= 4 ? qint64(100'000'000) : qint64(1000); });
+    const Status full = download();
+    QVERIFY(!full.ok());
+    QCOMPARE(full.failure().message, QStringLiteral("Espace disque insuffisant (il reste 1 ko)."));
+    QCOMPARE(QDir(dir()).entryList(QDir::Files),
+             (QStringList {"seg_000000.ts", "seg_000001.ts", "seg_000002.ts"}));
+    QVERIFY(!m_service->getRental(movieId));
+}
+
+void TestRentalDownload::aSilentStoreFailsTheCopyWhichResumesLater()
+{
+    serveStream(3);
+    m_service->setTransferTimeout(std::chrono::milliseconds(300));
+    m_server->stallOnce("/movies/film/480/480_1.ts", 300);
+    const Status stalled = download();
+    QVERIFY(!stalled.ok());
+    QVERIFY2(stalled.failure().message.startsWith(QStringLiteral("Le serveur ne répond plus : ")),
+             qPrintable(stalled.failure().message));
+    QCOMPARE(QDir(dir()).entryList(QDir::Files), QStringList {"seg_000000.ts"});
+
+    m_server->clearLog();
+    QVERIFY(download().ok());
+    QCOMPARE(segmentRequests(),
+             (QStringList {"/movies/film/480/480_1.ts", "/movies/film/480/480_2.ts"}));
 }
 
 QTEST_GUILESS_MAIN(TestRentalDownload)

@@ -30,8 +30,14 @@ Failure cannotWrite(const QString &path)
     return Failure {QStringLiteral("Impossible d'écrire ") + path};
 }
 
-std::optional<Failure> failureOf(const QNetworkReply &reply)
+// `stopped`: the transfer was ended on purpose; otherwise a cancelled one ran out of time.
+std::optional<Failure> failureOf(const QNetworkReply &reply, bool stopped)
 {
+    const bool cancelled = reply.error() == QNetworkReply::OperationCanceledError
+        || reply.error() == QNetworkReply::TimeoutError;
+    if (cancelled && !stopped)
+        return Failure {QStringLiteral("Le serveur ne répond plus : ")
+                        + reply.url().toDisplayString()};
     if (reply.error() != QNetworkReply::NoError)
         return Failure {reply.errorString()};
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -55,12 +61,19 @@ std::optional<qint64> announcedLength(const QNetworkReply &reply)
 }
 
 // Playlist lines become addresses: only the web schemes may be asked for, never file: or data:.
-Result<ReplyHandle> startGet(QNetworkAccessManager &manager, const QUrl &url)
+Result<ReplyHandle> startGet(QNetworkAccessManager &manager, const QUrl &url,
+                             std::chrono::milliseconds timeout)
 {
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return Failure {QStringLiteral("Adresse refusée : ") + url.toDisplayString()};
-    return ReplyHandle(manager.get(QNetworkRequest(url)));
+    QNetworkRequest request(url);
+    // Nothing received for that long ends the transfer: a store that stops answering never
+    // leaves a copy waiting for ever.
+    request.setTransferTimeout(static_cast<int>(timeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    return ReplyHandle(manager.get(request));
 }
 
 // A stop aborts at once, so whoever asked for it (a cancel, a shutdown) finds the transfer ended
@@ -85,12 +98,12 @@ QNetworkAccessManager &MediaClient::manager()
 
 QCoro::Task<Result<QString>> MediaClient::getText(QUrl url, std::stop_token stop)
 {
-    Result<ReplyHandle> started = startGet(manager(), url);
+    Result<ReplyHandle> started = startGet(manager(), url, m_timeout);
     if (!started.ok())
         co_return started.failure();
     const ReplyHandle reply = std::move(started).value();
     co_await finished(reply.get(), stop);
-    if (auto failure = failureOf(*reply))
+    if (auto failure = failureOf(*reply, stop.stop_requested()))
         co_return *failure;
     co_return QString::fromUtf8(reply->readAll());
 }
@@ -109,20 +122,28 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
         return failure;
     };
 
-    Result<ReplyHandle> started = startGet(manager(), url);
+    Result<ReplyHandle> started = startGet(manager(), url, m_timeout);
     if (!started.ok())
         co_return fail(started.failure());
     const ReplyHandle reply = std::move(started).value();
 
     qint64 written = 0;
-    bool writeFailed = false;
+    std::optional<Failure> refused;
     const auto drain = [&] {
         // An aborted reply is closed and has nothing more to give.
-        if (writeFailed || !reply->isOpen())
+        if (refused || !reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
-        if (file.write(chunk) != chunk.size()) {
-            writeFailed = true;
+        const qint64 limit = announcedLength(*reply).value_or(maxUnannouncedBytes);
+        if (written + chunk.size() > limit) {
+            refused
+                = Failure {QStringLiteral("Réponse plus longue que prévu (%1 octets au plus) : %2")
+                               .arg(limit)
+                               .arg(url.toDisplayString())};
+        } else if (file.write(chunk) != chunk.size()) {
+            refused = cannotWrite(partial);
+        }
+        if (refused) {
             abortSoon(reply.get());
             return;
         }
@@ -134,9 +155,9 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
     QObject::disconnect(streaming);
     drain();
 
-    if (writeFailed)
-        co_return fail(cannotWrite(partial));
-    if (auto failure = failureOf(*reply))
+    if (refused)
+        co_return fail(*refused);
+    if (auto failure = failureOf(*reply, stop.stop_requested()))
         co_return fail(*failure);
     if (const auto length = announcedLength(*reply); length && *length != written) {
         co_return fail(Failure {QStringLiteral("Transfert incomplet : %1 octets reçus sur %2 (%3)")

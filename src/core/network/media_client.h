@@ -6,15 +6,17 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <stop_token>
 
 class QNetworkAccessManager;
 
 // A plain HTTP client for the media stores: no base address, no extra headers (the media stores
-// are not the service API, so no token), no time-outs of its own. Only an answer with a status
-// from 200 to 299 is a success. The network manager is made on first use and kept, so successive
-// requests to one host travel over one kept-alive connection.
+// are not the service API, so no token). A transfer that receives nothing for the time-out fails;
+// a redirect never goes from https to http. Only an answer with a status from 200 to 299 is a
+// success. The network manager is made on first use and kept, so successive requests to one
+// host travel over one kept-alive connection.
 class MediaClient
 {
 public:
@@ -28,12 +30,20 @@ public:
 
     // Streams the body into `target` as it arrives, through `target` + ".part", and renames it into
     // place only once the transfer is complete and as long as the server said, so a crash or a kill
-    // never leaves a short file under the final name. A failed transfer leaves neither file behind.
-    // Answers the number of bytes written.
+    // never leaves a short file under the final name. A body longer than the server said, or than
+    // maxUnannouncedBytes when it said nothing, is refused as it arrives. A failed transfer leaves
+    // neither file behind. Answers the number of bytes written.
     QCoro::Task<Result<qint64>> downloadToFile(QUrl url, QString target, std::stop_token stop = {});
+
+    // The longest body accepted without an announced length.
+    static constexpr qint64 maxUnannouncedBytes = qint64(1) << 30;
+
+    // How long a transfer may go without receiving a byte (30 s); tests shorten it.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:
     QNetworkAccessManager &manager();
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::chrono::milliseconds m_timeout = std::chrono::seconds(30);
 };

@@ -7,6 +7,7 @@
 #include "preference_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -76,8 +77,14 @@ QString RentalDownloadService::titleKey(qint64 movieId)
 
 QString RentalDownloadService::movieDir(qint64 movieId)
 {
-    const QString dir = m_dataDir + QStringLiteral("/rentals/") + QString::number(movieId);
+    // The copies are the viewer's alone: the folders are the owner's only.
+    constexpr auto ownerOnly
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString root = m_dataDir + QStringLiteral("/rentals");
+    const QString dir = root + QLatin1Char('/') + QString::number(movieId);
     QDir().mkpath(dir);
+    QFile::setPermissions(root, ownerOnly);
+    QFile::setPermissions(dir, ownerOnly);
     return dir;
 }
 
@@ -212,6 +219,16 @@ std::optional<Failure> RentalDownloadService::checkFreeSpace(const QString &dir,
                         .arg(DataSize::text(needed), DataSize::text(available))};
 }
 
+std::optional<Failure> RentalDownloadService::checkRoomForSegment(const QString &dir,
+                                                                  qint64 segmentBytes) const
+{
+    const qint64 available = m_freeSpace(dir);
+    if (available < 0 || available >= segmentBytes)
+        return std::nullopt;
+    return Failure {
+        QStringLiteral("Espace disque insuffisant (il reste %1).").arg(DataSize::text(available))};
+}
+
 QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProgress,
                                                     CopyControl control)
 {
@@ -244,16 +261,22 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
         control.onPlanned(estimatedBytes);
 
     const auto count = static_cast<double>(segments.size());
+    // What one segment is expected to take, or the largest one seen when that is more.
+    qint64 segmentBytes = segments.isEmpty() ? 0 : estimatedBytes / segments.size();
     for (qsizetype i = 0; i < segments.size(); ++i) {
         // A segment under its final name is whole: transfers write elsewhere until complete.
         const QString target = dir + QLatin1Char('/') + segmentName(i);
         if (!QFileInfo::exists(target)) {
+            // The segments already whole stay for the next attempt.
+            if (auto full = checkRoomForSegment(dir, segmentBytes))
+                co_return *full;
             const Result<qint64> saved
                 = co_await m_client.downloadToFile(QUrl(segments[i]), target, stop);
             if (stop.stop_requested())
                 co_return Failure {cancelledMessage()};
             if (!saved.ok())
                 co_return saved.failure();
+            segmentBytes = std::max(segmentBytes, saved.value());
         }
         if (onProgress)
             onProgress(static_cast<double>(i + 1) / count);

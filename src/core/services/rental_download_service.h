@@ -111,6 +111,8 @@ public:
 
     // Tests stand in for a full disk, and for the media store with a server of their own.
     void setFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
+    // How long a transfer may receive nothing before it fails (30 s); tests shorten it.
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_client.setTimeout(timeout); }
     void setStreamAddress(StreamAddress address) { m_streamAddress = std::move(address); }
 
     [[nodiscard]] QDateTime now() const { return m_clock(); }
@@ -121,6 +123,9 @@ private:
     // Refuses a copy that would not fit in what is left on the disk.
     [[nodiscard]] std::optional<Failure> checkFreeSpace(const QString &dir, qint64 estimatedBytes,
                                                         const QStringList &segmentUrls) const;
+    // Before each segment: the disk may have filled since the copy began.
+    [[nodiscard]] std::optional<Failure> checkRoomForSegment(const QString &dir,
+                                                             qint64 segmentBytes) const;
 
     PreferenceStore &m_store;
     HlsQualityService &m_qualities;
