@@ -5,9 +5,12 @@
 #include <QCoroSignal>
 #include <QMetaObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <mpv/client.h>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <utility>
@@ -49,19 +52,15 @@ constexpr quint64 noReply = 0;
 
 constexpr std::chrono::seconds renderWait {3};
 
-qint64 toMs(double seconds)
-{
-    return static_cast<qint64>(std::floor(seconds * 1000.0));
-}
+// The longest time the player takes from the core: about 292 years in milliseconds would
+// overflow; a film is shorter than a year.
+constexpr double maxSeconds = 365.0 * 24 * 3600;
 
-std::shared_ptr<mpv_handle> createHandle()
+} // namespace
+
+std::span<const MpvPlayer::Setting> MpvPlayer::settings()
 {
-    // libmpv refuses to start under a numeric locale with a decimal comma.
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *handle = mpv_create();
-    if (!handle)
-        return {};
-    const std::pair<const char *, const char *> options[] = {
+    static const Setting all[] = {
         {MpvOption::config, "no"},
         {MpvOption::loadScripts, "no"},
         {MpvOption::ytdl, "no"},
@@ -72,20 +71,48 @@ std::shared_ptr<mpv_handle> createHandle()
         {MpvOption::keepOpen, "yes"},
         {MpvOption::audioClientName, "ZELVANO"},
     };
-    for (const auto &[name, value] : options)
-        mpv_set_option_string(handle, name, value);
-    if (mpv_initialize(handle) < 0) {
+    return all;
+}
+
+std::shared_ptr<mpv_handle> MpvPlayer::createHandle(std::span<const Setting> settings)
+{
+    // libmpv refuses to start under a numeric locale with a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *handle = mpv_create();
+    if (!handle)
+        return {};
+    // A setting the core refuses would leave it playing as it sees fit: no playing at all.
+    const bool accepted = std::all_of(settings.begin(), settings.end(), [handle](const auto &s) {
+        return mpv_set_option_string(handle, s.first, s.second) >= 0;
+    });
+    if (!accepted || mpv_initialize(handle) < 0) {
         mpv_terminate_destroy(handle);
         return {};
     }
     return {handle, &mpv_terminate_destroy};
 }
 
-} // namespace
+qint64 MpvPlayer::toMs(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return 0;
+    return static_cast<qint64>(std::floor(std::clamp(seconds, -maxSeconds, maxSeconds) * 1000.0));
+}
+
+QByteArray MpvPlayer::protocolWhitelist(const QString &address)
+{
+    const QString scheme = QUrl(address).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return "http,https,tls,tcp,crypto";
+    // A path, or a file: address: the copy's own files, which may be encrypted.
+    if (scheme.isEmpty() || scheme == QLatin1String("file"))
+        return "file,crypto";
+    return {};
+}
 
 MpvPlayer::MpvPlayer(QObject *parent)
     : VideoPlayer(parent)
-    , m_handle(createHandle())
+    , m_handle(createHandle(settings()))
 {
     if (!m_handle)
         return;
@@ -238,6 +265,40 @@ void MpvPlayer::command(std::initializer_list<const char *> args, quint64 replyI
     mpv_command_async(m_handle.get(), replyId, argv.data());
 }
 
+void MpvPlayer::loadFile(const QByteArray &url, const QList<Setting> &options, quint64 replyId)
+{
+    if (!m_handle)
+        return;
+    const auto text = [](const char *value) {
+        mpv_node node {};
+        node.format = MPV_FORMAT_STRING;
+        node.u.string = const_cast<char *>(value);
+        return node;
+    };
+    std::vector<mpv_node> optionValues;
+    std::vector<char *> optionKeys;
+    for (const auto &[key, value] : options) {
+        optionKeys.push_back(const_cast<char *>(key));
+        optionValues.push_back(text(value));
+    }
+    mpv_node_list optionList {static_cast<int>(optionValues.size()), optionValues.data(),
+                              optionKeys.data()};
+    mpv_node optionMap {};
+    optionMap.format = MPV_FORMAT_NODE_MAP;
+    optionMap.u.list = &optionList;
+
+    std::array<mpv_node, 4> values
+        = {text("loadfile"), text(url.constData()), text("replace"), optionMap};
+    std::array<char *, 4> keys = {const_cast<char *>("name"), const_cast<char *>("url"),
+                                  const_cast<char *>("flags"), const_cast<char *>("options")};
+    mpv_node_list arguments {static_cast<int>(values.size()), values.data(), keys.data()};
+    mpv_node command {};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &arguments;
+    // The core copies the command before this returns.
+    mpv_command_node_async(m_handle.get(), replyId, &command);
+}
+
 void MpvPlayer::settle(quint64 generation, bool ok, const QString &error)
 {
     m_lastSettled = std::max(m_lastSettled, generation);
@@ -254,12 +315,21 @@ QCoro::Task<Status> MpvPlayer::open(QString address, qint64 startMs)
         co_await qCoro(this, &MpvPlayer::renderReadyChanged, renderWait);
     if (!self || m_closing)
         co_return Failure {QStringLiteral("le lecteur a été fermé")};
-    const QByteArray url = address.toUtf8();
+    const QByteArray protocols = protocolWhitelist(address);
+    if (protocols.isEmpty())
+        co_return Failure {QStringLiteral("adresse refusée : ") + address};
+    // FFmpeg opens nothing but the protocols the address allows: a remote playlist cannot lead to
+    // a local file, nor a copy to the network.
+    const QByteArray lavf = "protocol_whitelist=[" + protocols + "]";
+    QList<Setting> options {{"demuxer-lavf-o", lavf.constData()}};
     // The start position travels with the file, so the film opens where it resumes instead of
-    // loading its beginning first.
-    const QByteArray start
-        = "start=" + QByteArray::number(std::max<qint64>(0, startMs) / 1000.0, 'f', 3);
-    command({"loadfile", url.constData(), "replace", start.constData()}, generation);
+    // loading its beginning first. Only a real one: any start makes the core seek before it
+    // plays, and FFmpeg 5.1 cannot seek in an fMP4 stream (it does not fetch the init section
+    // again), which then shows nothing and runs to its end.
+    const QByteArray start = QByteArray::number(startMs / 1000.0, 'f', 3);
+    if (startMs > 0)
+        options.append(Setting {"start", start.constData()});
+    loadFile(address.toUtf8(), options, generation);
     updatePosition(std::max<qint64>(0, startMs));
 
     while (self) {

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <memory>
+#include <span>
+#include <utility>
 
 struct mpv_handle;
 struct mpv_event;
@@ -34,6 +36,19 @@ public:
 
     [[nodiscard]] std::shared_ptr<mpv_handle> handle() const { return m_handle; }
 
+    using Setting = std::pair<const char *, const char *>;
+    // What every core is set up with before it plays: nothing from disk or from a script.
+    [[nodiscard]] static std::span<const Setting> settings();
+    // A core set up with `settings`, or none when the core refuses any of them.
+    [[nodiscard]] static std::shared_ptr<mpv_handle>
+    createHandle(std::span<const Setting> settings);
+    // A time from the core, in seconds, as whole milliseconds: 0 for what is not a finite
+    // number, and kept within what the position and length of a film can hold.
+    [[nodiscard]] static qint64 toMs(double seconds);
+    // What FFmpeg may open for an address: the network's protocols for a stream, local files
+    // only for anything else (an offline copy); empty for an address of another scheme.
+    [[nodiscard]] static QByteArray protocolWhitelist(const QString &address);
+
     // libmpv can show video only once a render context exists when a file starts: the video item
     // says when it has made one, and opens wait for that (for a few seconds at most, so that a
     // player nobody shows still plays).
@@ -51,6 +66,8 @@ private:
     void handleEvent(const mpv_event &event);
     void handleProperty(quint64 id, const mpv_event_property &property);
     void command(std::initializer_list<const char *> args, quint64 replyId = 0);
+    // "loadfile" with named arguments, which every libmpv since 0.35 reads the same way.
+    void loadFile(const QByteArray &url, const QList<Setting> &options, quint64 replyId);
     void settle(quint64 generation, bool ok, const QString &error);
 
     std::shared_ptr<mpv_handle> m_handle;

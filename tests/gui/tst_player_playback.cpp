@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void playsResumesAndSwitchesQuality();
+    void playsAnFmp4StreamAtItsPace();
     void showsWhyAFilmCannotPlay();
     void closesWhileOpening();
     void shrinksToPictureInPictureAndBack();
@@ -197,6 +199,30 @@ void TestPlayerPlayback::playsResumesAndSwitchesQuality()
     QVERIFY(controller);
     QTRY_VERIFY_WITH_TIMEOUT(controller->player()->loaded(), timeout);
     QVERIFY(qAbs(controller->player()->position() - saved) < 1000);
+}
+
+void TestPlayerPlayback::playsAnFmp4StreamAtItsPace()
+{
+    auto *controller = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(),
+                                                 m_server->url("/media/movies/fmp4/fmp4.m3u8")));
+    QVERIFY(controller);
+    VideoPlayer *player = controller->player();
+    auto *surface = qobject_cast<MpvVideoItem *>(m_window->waitFor(QStringLiteral("videoSurface")));
+    QVERIFY(surface);
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(player->loaded() && player->playing(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, 5000);
+
+    // It moves on at its pace: two seconds later it has played no more than that, and has not
+    // run to its end (the stream lasts 12 s).
+    const qint64 from = player->position();
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > from, timeout);
+    QTest::qWait(2000);
+    const qint64 played = player->position() - from;
+    QVERIFY2(played > 0 && played < clock.elapsed() + 1000 && !player->ended(),
+             qPrintable(QStringLiteral("%1 ms played in %2 ms").arg(played).arg(clock.elapsed())));
 }
 
 void TestPlayerPlayback::showsWhyAFilmCannotPlay()

@@ -29,6 +29,7 @@ class TestHlsQuality : public QObject
 private Q_SLOTS:
     void parsesMasterPlaylist_data();
     void parsesMasterPlaylist();
+    void anHttpsMasterNeverLeadsToHttp();
     void baseAddress();
     void fetchesOverHttpAndNeverFails();
 };
@@ -73,6 +74,11 @@ void TestHlsQuality::parsesMasterPlaylist_data()
     QTest::newRow("a last tag without an address is skipped")
         << "#EXT-X-STREAM-INF:RESOLUTION=854x480\nv.m3u8\n#EXT-X-STREAM-INF:RESOLUTION=1280x720\n"
         << QStringList {"480p " + base + "v.m3u8 0"};
+    QTest::newRow("only web addresses with a host")
+        << "#EXT-X-STREAM-INF:RESOLUTION=640x360\nhttpfile:///etc/passwd\n"
+           "#EXT-X-STREAM-INF:RESOLUTION=854x480\nhttp:/no-host.m3u8\n"
+           "#EXT-X-STREAM-INF:RESOLUTION=1280x720\nhttps://cdn.test/720.m3u8\n"
+        << QStringList {"720p https://cdn.test/720.m3u8 0"};
     QTest::newRow("a media playlist is not a master playlist")
         << "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg_000.ts\n#EXT-X-ENDLIST\n"
         << QStringList {};
@@ -83,6 +89,14 @@ void TestHlsQuality::parsesMasterPlaylist()
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QCOMPARE(describe(HlsQualityService::parseMasterPlaylist(text, base)), expected);
+}
+
+void TestHlsQuality::anHttpsMasterNeverLeadsToHttp()
+{
+    const QString text = "#EXT-X-STREAM-INF:RESOLUTION=640x360\nhttp://cdn.test/360.m3u8\n"
+                         "#EXT-X-STREAM-INF:RESOLUTION=854x480\n480.m3u8\n";
+    QCOMPARE(describe(HlsQualityService::parseMasterPlaylist(text, "https://h/film/")),
+             QStringList {"480p https://h/film/480.m3u8 0"});
 }
 
 void TestHlsQuality::baseAddress()

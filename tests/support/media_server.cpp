@@ -106,7 +106,25 @@ QString makeHlsMedia(const QString &dir, int seconds)
     const QStringList trailer = start
         + QStringList {QStringLiteral("testsrc=size=640x360:rate=25:duration=") + duration} + x264
         + QStringList {trailers + QStringLiteral("/trailer.mp4")};
-    for (const QStringList &arguments : {hls, trailer}) {
+    // The same picture as other packagers write it: fMP4 segments after an init section, in 4:4:4.
+    const QString fmp4 = QDir(dir).filePath(QStringLiteral("movies/fmp4"));
+    const QStringList fragmented = start
+        + QStringList {QStringLiteral("testsrc2=size=640x360:rate=25:duration=") + duration}
+        + words("-f lavfi -i")
+        + QStringList {QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + duration,
+                       QStringLiteral("-filter_complex"),
+                       QStringLiteral("[0:v]split=2[a][b];[a]scale=426:240[v0];[b]null[v1]")}
+        + words("-map [v0] -map [v1] -map 1:a -map 1:a -c:v libx264 -preset veryfast "
+                "-pix_fmt yuv444p -g 50 -keyint_min 50 -sc_threshold 0 -b:v:0 300k -b:v:1 700k "
+                "-c:a aac -b:a 96k -ac 2 -f hls -hls_time 2 -hls_playlist_type vod "
+                "-hls_segment_type fmp4 -hls_segment_filename")
+        + QStringList {fmp4 + QStringLiteral("/%v/seg_%03d.m4s")}
+        + words("-master_pl_name fmp4.m3u8 -var_stream_map")
+        + QStringList {QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p"),
+                       fmp4 + QStringLiteral("/%v/index.m3u8")};
+    if (!QDir().mkpath(fmp4))
+        return QStringLiteral("cannot make the media folders");
+    for (const QStringList &arguments : {hls, trailer, fragmented}) {
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
         if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit

@@ -31,8 +31,9 @@ private:
 };
 
 // Makes a film's HLS stream with three variants (240p, 360p, 480p, each showing its name) under
-// `dir`/movies/film/, its master playlist being "film.m3u8", and a trailer at
-// `dir`/annonces/trailer.mp4. Empty on success, otherwise what went wrong.
+// `dir`/movies/film/, its master playlist being "film.m3u8"; the same film as fMP4 segments in
+// 4:4:4 (two variants, with init sections) under `dir`/movies/fmp4/, master "fmp4.m3u8"; and a
+// trailer at `dir`/annonces/trailer.mp4. Empty on success, otherwise what went wrong.
 QString makeHlsMedia(const QString &dir, int seconds);
 
 } // namespace TestSupport

@@ -39,6 +39,16 @@ HlsQuality::HlsQuality(QString url, int height, qint64 bandwidth)
     , m_bandwidth(bandwidth)
 { }
 
+bool HlsQualityService::isAllowedVariant(const QUrl &variant, const QUrl &master)
+{
+    const QString scheme = variant.scheme();
+    if (!variant.isValid() || variant.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    // A master fetched over https never sends the player to plain http.
+    return !(master.scheme() == QLatin1String("https") && scheme == QLatin1String("http"));
+}
+
 QString HlsQualityService::baseAddress(const QString &url)
 {
     const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
@@ -66,6 +76,8 @@ QList<HlsQuality> HlsQualityService::parseMasterPlaylist(const QString &text, co
             continue;
         heights.insert(height);
         const QString url = address->startsWith(QLatin1String("http")) ? *address : base + *address;
+        if (!isAllowedVariant(QUrl(url), QUrl(base)))
+            continue;
         qualities.append(HlsQuality(url, height, bandwidthOf(lines[i])));
     }
     std::sort(qualities.begin(), qualities.end(),

@@ -48,8 +48,12 @@ public:
     // playlist all give an empty list. Nothing is kept between calls.
     QCoro::Task<QList<HlsQuality>> fetchQualities(QString masterUrl, std::stop_token stop = {});
 
+    // Whether a variant's address may be played: an http or https address with a host, never
+    // http under an https master.
+    [[nodiscard]] static bool isAllowedVariant(const QUrl &variant, const QUrl &master);
     // The variants of a master playlist's text, greatest height first. Relative addresses are
-    // appended to `base` as they stand (a leading "/" included), absolute "http" ones kept.
+    // appended to `base` as they stand (a leading "/" included), absolute "http" ones kept; an
+    // address that is not allowed (above) is left out.
     [[nodiscard]] static QList<HlsQuality> parseMasterPlaylist(const QString &text,
                                                                const QString &base);
     // The address up to and including its last "/", empty when it has none: where relative
