@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/install.sh
 scripts/build.sh build
 source scripts/env.sh
+if [ "$(id -u)" -eq 0 ]; then
+  echo "run: running as root, so the payment and terms pages run without Chromium's sandbox; run as a normal user for daily use"
+fi
 
 service_pid=""
 cleanup() { if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; fi; }
