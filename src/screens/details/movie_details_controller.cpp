@@ -3,8 +3,8 @@
 #include "app_context.h"
 #include "playback_source.h"
 #include "router.h"
+#include "signal_wait.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -27,7 +27,7 @@ QCoro::Task<Status> follow(QPointer<RentalDownload> job, std::function<void(doub
                            [job, onProgress] { onProgress(job->progress()); });
     onProgress(job->progress());
     while (job && job->running())
-        co_await qCoro(job.data(), &RentalDownload::statusChanged);
+        co_await nextSignal(job.data(), &RentalDownload::statusChanged);
     QObject::disconnect(progress);
     if (job && job->status() == RentalDownload::State::Completed)
         co_return success();
