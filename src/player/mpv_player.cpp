@@ -1,8 +1,8 @@
 #include "mpv_player.h"
 
 #include "mpv_properties.h"
+#include "signal_wait.h"
 
-#include <QCoroSignal>
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
@@ -99,14 +99,16 @@ qint64 MpvPlayer::toMs(double seconds)
     return static_cast<qint64>(std::floor(std::clamp(seconds, -maxSeconds, maxSeconds) * 1000.0));
 }
 
-QByteArray MpvPlayer::protocolWhitelist(const QString &address)
+QByteArray MpvPlayer::demuxerOptions(const QString &address)
 {
     const QString scheme = QUrl(address).scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return "http,https,tls,tcp,crypto";
-    // A path, or a file: address: the copy's own files, which may be encrypted.
+        return "protocol_whitelist=[http,https,tls,tcp,crypto]";
+    // A path, or a file: address: the copy's own files, which may be encrypted. Their names are
+    // the copy's own (a key is "key_000.key"), which FFmpeg's list of media extensions for local
+    // playlists would refuse: nothing but the folder's files can be opened anyway.
     if (scheme.isEmpty() || scheme == QLatin1String("file"))
-        return "file,crypto";
+        return "protocol_whitelist=[file,crypto],allowed_extensions=ALL";
     return {};
 }
 
@@ -312,15 +314,14 @@ QCoro::Task<Status> MpvPlayer::open(QString address, qint64 startMs)
     const quint64 generation = ++m_lastOpen;
     QPointer<MpvPlayer> self(this);
     if (!m_renderReady)
-        co_await qCoro(this, &MpvPlayer::renderReadyChanged, renderWait);
+        co_await nextSignal(this, &MpvPlayer::renderReadyChanged, renderWait);
     if (!self || m_closing)
         co_return Failure {QStringLiteral("le lecteur a été fermé")};
-    const QByteArray protocols = protocolWhitelist(address);
-    if (protocols.isEmpty())
-        co_return Failure {QStringLiteral("adresse refusée : ") + address};
     // FFmpeg opens nothing but the protocols the address allows: a remote playlist cannot lead to
     // a local file, nor a copy to the network.
-    const QByteArray lavf = "protocol_whitelist=[" + protocols + "]";
+    const QByteArray lavf = demuxerOptions(address);
+    if (lavf.isEmpty())
+        co_return Failure {QStringLiteral("adresse refusée : ") + address};
     QList<Setting> options {{"demuxer-lavf-o", lavf.constData()}};
     // The start position travels with the file, so the film opens where it resumes instead of
     // loading its beginning first. Only a real one: any start makes the core seek before it
@@ -333,7 +334,10 @@ QCoro::Task<Status> MpvPlayer::open(QString address, qint64 startMs)
     updatePosition(std::max<qint64>(0, startMs));
 
     while (self) {
-        const auto [settledGeneration, ok, error] = co_await qCoro(this, &MpvPlayer::openSettled);
+        const auto settled = co_await nextSignal(this, &MpvPlayer::openSettled);
+        if (!settled)
+            break;
+        const auto &[settledGeneration, ok, error] = *settled;
         if (settledGeneration < generation)
             continue;
         if (settledGeneration > generation || ok)

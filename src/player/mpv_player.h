@@ -45,9 +45,9 @@ public:
     // A time from the core, in seconds, as whole milliseconds: 0 for what is not a finite
     // number, and kept within what the position and length of a film can hold.
     [[nodiscard]] static qint64 toMs(double seconds);
-    // What FFmpeg may open for an address: the network's protocols for a stream, local files
+    // FFmpeg's options for an address: the network's protocols only for a stream, local files
     // only for anything else (an offline copy); empty for an address of another scheme.
-    [[nodiscard]] static QByteArray protocolWhitelist(const QString &address);
+    [[nodiscard]] static QByteArray demuxerOptions(const QString &address);
 
     // libmpv can show video only once a render context exists when a file starts: the video item
     // says when it has made one, and opens wait for that (for a few seconds at most, so that a

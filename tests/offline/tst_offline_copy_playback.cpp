@@ -1,9 +1,18 @@
 // The whole road of an offline copy: a rented film copied from the local service's media store,
-// the service stopped, the local playlist played by libmpv to its end from disk.
+// the service stopped, the local playlist played by libmpv to its end from disk; the same for
+// streams as other packagers write them (fMP4 with an init section, AES-128 with its key).
 
 #include "await_task.h"
+#include "media_server.h"
+#include "movie.h"
+#include "mpv_player.h"
+#include "rental_download_service.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <mpv/client.h>
@@ -27,15 +36,18 @@ struct Playback
     double lastPosition = 0.0;
 };
 
-// Plays a local file without picture or sound, as fast as it decodes.
+// Plays a local file without picture or sound, as fast as it decodes, opening local files only
+// (as the player does for a copy).
 Playback playToEnd(const QString &path)
 {
     Playback playback;
     // libmpv refuses a numeric locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
     const std::unique_ptr<mpv_handle, MpvDeleter> mpv(mpv_create());
-    for (const auto &[name, value] : {std::pair {"vo", "null"}, std::pair {"ao", "null"},
-                                      std::pair {"untimed", "yes"}, std::pair {"hwdec", "no"}})
+    const QByteArray lavf = MpvPlayer::demuxerOptions(path);
+    for (const auto &[name, value] :
+         {std::pair {"vo", "null"}, std::pair {"ao", "null"}, std::pair {"untimed", "yes"},
+          std::pair {"hwdec", "no"}, std::pair {"demuxer-lavf-o", lavf.constData()}})
         mpv_set_option_string(mpv.get(), name, value);
     if (mpv_initialize(mpv.get()) < 0)
         return playback;
@@ -74,6 +86,8 @@ class TestOfflineCopyPlayback : public QObject
 
 private Q_SLOTS:
     void copiedFilmPlaysWithTheServiceStopped();
+    void copiesOfOtherPackagersPlayOffline_data();
+    void copiesOfOtherPackagersPlayOffline();
 };
 
 void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
@@ -104,6 +118,91 @@ void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
     QCOMPARE(playback.error, 0);
     // The service's streams run 12 or 15 s; every segment decodes, up to the last.
     QVERIFY2(playback.duration >= 11.5, qPrintable(QString::number(playback.duration)));
+    QVERIFY2(playback.lastPosition >= playback.duration - 0.5,
+             qPrintable(QString::number(playback.lastPosition)));
+}
+
+void TestOfflineCopyPlayback::copiesOfOtherPackagersPlayOffline_data()
+{
+    QTest::addColumn<QString>("format");
+    // fMP4 segments after an init section; MPEG-TS segments under AES-128 with a relative key.
+    QTest::newRow("fMP4") << "-pix_fmt yuv444p -hls_segment_type fmp4 "
+                             "-hls_segment_filename %1/seg_%03d.m4s";
+    QTest::newRow("AES-128") << "-pix_fmt yuv420p -hls_key_info_file %1/keyinfo "
+                                "-hls_segment_filename %1/seg_%03d.ts";
+}
+
+void TestOfflineCopyPlayback::copiesOfOtherPackagersPlayOffline()
+{
+    QFETCH(QString, format);
+    QTemporaryDir media;
+    const QString stream = media.filePath(QStringLiteral("movies/pack"));
+    QVERIFY(QDir().mkpath(stream));
+    QFile key(stream + QStringLiteral("/enc.key"));
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write(QByteArray("0123456789abcdef"));
+    key.close();
+    QFile keyInfo(stream + QStringLiteral("/keyinfo"));
+    QVERIFY(keyInfo.open(QIODevice::WriteOnly));
+    keyInfo.write("enc.key\n" + key.fileName().toUtf8() + "\n");
+    keyInfo.close();
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList {"-y",
+                              "-loglevel",
+                              "error",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "testsrc2=size=320x180:rate=25:duration=6",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "sine=frequency=440:sample_rate=48000:duration=6",
+                              "-c:v",
+                              "libx264",
+                              "-preset",
+                              "veryfast",
+                              "-g",
+                              "50",
+                              "-c:a",
+                              "aac",
+                              "-b:a",
+                              "64k",
+                              "-f",
+                              "hls",
+                              "-hls_time",
+                              "2",
+                              "-hls_playlist_type",
+                              "vod"}
+                     + format.arg(stream).split(QLatin1Char(' '))
+                     + QStringList {stream + QStringLiteral("/index.m3u8")});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+
+    auto server = std::make_unique<TestSupport::MediaServer>(media.path());
+    TestSupport::TestContext context;
+    RentalDownloadService &rentals = context.context().rentals();
+    rentals.setStreamAddress([&server](const QString &) {
+        return server->url(QStringLiteral("/media/movies/pack/index.m3u8"));
+    });
+    const Movie film(77, "Copie", "Film", {}, {}, {}, {}, {}, 1500.0, "Location", "pack.m3u8", {},
+                     {});
+    const Status copied = TestSupport::awaitTask(rentals.download(film, {}));
+    QVERIFY2(copied.ok(), qPrintable(copied.ok() ? QString() : copied.failure().message));
+    server.reset();
+
+    // Everything it plays with is in the folder, under local names only.
+    const QString playlistPath = rentals.getRental(film.id())->playlistPath();
+    QFile playlist(playlistPath);
+    QVERIFY(playlist.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(playlist.readAll());
+    QVERIFY2(!text.contains(QStringLiteral("http")) && !text.contains(QStringLiteral("..")),
+             qPrintable(text));
+    const Playback playback = playToEnd(playlistPath);
+    QVERIFY(playback.reachedEnd);
+    QCOMPARE(playback.error, 0);
+    QVERIFY2(playback.duration >= 5.5, qPrintable(QString::number(playback.duration)));
     QVERIFY2(playback.lastPosition >= playback.duration - 0.5,
              qPrintable(QString::number(playback.lastPosition)));
 }

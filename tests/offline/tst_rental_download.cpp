@@ -145,35 +145,68 @@ QStringList TestRentalDownload::segmentRequests() const
 void TestRentalDownload::playlistFunctions_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("urls");
+    // "address > local name", in playlist order.
+    QTest::addColumn<QStringList>("files");
+    // The copy's playlist, or the reason it is refused.
     QTest::addColumn<QString>("local");
 
     const QString base = "http://media.test/movies/film/480/";
-    QTest::newRow("three segments, tags unchanged")
-        << "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"https://keys.test/k\"\n#EXTINF:2.0,\na.ts\n"
-           "#EXTINF:2.0,\nhttps://cdn.test/b.ts\n#EXTINF:1.5,\n/c.ts\n#EXT-X-ENDLIST"
-        << QStringList {base + "a.ts", "https://cdn.test/b.ts", base + "/c.ts"}
-        << "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"https://keys.test/k\"\n#EXTINF:2.0,\n"
+    QTest::newRow("a remote key and three segments, all local")
+        << "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"https://keys.test/k\",IV=0x1\n#EXTINF:2.0,\n"
+           "a.ts\n#EXTINF:2.0,\nhttps://cdn.test/b.ts\n#EXTINF:1.5,\n/c.ts\n#EXT-X-ENDLIST"
+        << QStringList {"https://keys.test/k > key_000.key", base + "a.ts > seg_000000.ts",
+                        "https://cdn.test/b.ts > seg_000001.ts", base + "/c.ts > seg_000002.ts"}
+        << "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"key_000.key\",IV=0x1\n#EXTINF:2.0,\n"
            "seg_000000.ts\n#EXTINF:2.0,\nseg_000001.ts\n#EXTINF:1.5,\nseg_000002.ts\n"
            "#EXT-X-ENDLIST\n";
-    QTest::newRow("a trailing line feed gives a last empty line")
-        << "#EXTM3U\n#EXTINF:2.0,\na.ts\n"
-        << QStringList {base + "a.ts"} << "#EXTM3U\n#EXTINF:2.0,\nseg_000000.ts\n\n";
-    QTest::newRow("lines trimmed, carriage returns and blanks")
-        << "#EXTM3U\r\n\r\n  a.ts  \r\n"
-        << QStringList {base + "a.ts"} << "#EXTM3U\n\nseg_000000.ts\n\n";
+    QTest::newRow("fMP4: the init section, segments keeping their extension")
+        << "#EXTM3U\n#EXT-X-MAP:URI=\"init_0.mp4\"\n#EXTINF:2.0,\nseg_000.m4s\n"
+           "#EXT-X-KEY:METHOD=NONE\n#EXTINF:2.0,\nseg_001.m4s?v=2\n"
+        << QStringList {base + "init_0.mp4 > init_000.mp4", base + "seg_000.m4s > seg_000000.m4s",
+                        base + "seg_001.m4s?v=2 > seg_000001.m4s"}
+        << "#EXTM3U\n#EXT-X-MAP:URI=\"init_000.mp4\"\n#EXTINF:2.0,\nseg_000000.m4s\n"
+           "#EXT-X-KEY:METHOD=NONE\n#EXTINF:2.0,\nseg_000001.m4s\n\n";
+    QTest::newRow("lines trimmed, carriage returns and blanks; an odd extension")
+        << "#EXTM3U\r\n\r\n  a.Segment-Video  \r\n"
+        << QStringList {base + "a.Segment-Video > seg_000000.ts"} << "#EXTM3U\n\nseg_000000.ts\n\n";
     QTest::newRow("no segment lines")
         << "#EXTM3U\n#EXT-X-ENDLIST" << QStringList {} << "#EXTM3U\n#EXT-X-ENDLIST\n";
+
+    const QString refused = "Copie hors ligne impossible : ";
+    QTest::newRow("a climbing address")
+        << "#EXTINF:2.0,\n../../other/a.ts\n"
+        << QStringList {} << refused + "adresse refusée « ../../other/a.ts »";
+    QTest::newRow("a key that is no web address")
+        << "#EXT-X-KEY:METHOD=AES-128,URI=\"skd://key\"\n#EXTINF:2.0,\na.ts\n"
+        << QStringList {} << refused + "clé inaccessible « skd://key »";
+    QTest::newRow("sample encryption")
+        << "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n#EXTINF:2.0,\na.ts\n"
+        << QStringList {} << refused + "chiffrement « SAMPLE-AES » non pris en charge";
+    QTest::newRow("a key format of a DRM")
+        << "#EXT-X-KEY:METHOD=AES-128,URI=\"k\",KEYFORMAT=\"com.example.drm\"\n"
+        << QStringList {} << refused + "clé « com.example.drm » non prise en charge";
+    QTest::newRow("byte ranges") << "#EXTINF:2.0,\n#EXT-X-BYTERANGE:1000@0\nall.ts\n"
+                                 << QStringList {} << refused + "segments par plages d'octets";
+    QTest::newRow("another tag naming a file")
+        << "#EXT-X-PART:DURATION=1,URI=\"p.m4s\"\n"
+        << QStringList {} << refused + "étiquette non prise en charge « #EXT-X-PART »";
 }
 
 void TestRentalDownload::playlistFunctions()
 {
     QFETCH(QString, text);
-    QFETCH(QStringList, urls);
+    QFETCH(QStringList, files);
     QFETCH(QString, local);
-    QCOMPARE(RentalDownloadService::extractSegmentUrls(text, "http://media.test/movies/film/480/"),
-             urls);
-    QCOMPARE(RentalDownloadService::buildLocalPlaylist(text), local);
+    const auto plan = RentalDownloadService::planCopy(text, "http://media.test/movies/film/480/");
+    if (!plan.ok()) {
+        QCOMPARE(plan.failure().message, local);
+        return;
+    }
+    QStringList planned;
+    for (const auto &file : plan.value().files)
+        planned.append(file.url + " > " + file.localName);
+    QCOMPARE(planned, files);
+    QCOMPARE(plan.value().playlist, local);
 }
 
 void TestRentalDownload::copiesTheSmallestVariantOverOneConnection()
@@ -192,7 +225,9 @@ void TestRentalDownload::copiesTheSmallestVariantOverOneConnection()
     QCOMPARE(QDir(dir()).entryList(QDir::Files),
              (QStringList {"playlist.m3u8", "seg_000000.ts", "seg_000001.ts", "seg_000002.ts"}));
     QCOMPARE(readAll(dir() + "/playlist.m3u8"),
-             RentalDownloadService::buildLocalPlaylist(mediaPlaylist("480", 3)).toUtf8());
+             RentalDownloadService::planCopy(mediaPlaylist("480", 3), "http://x/")
+                 .value()
+                 .playlist.toUtf8());
     QCOMPARE(progress, (QList<double> {1.0 / 3, 2.0 / 3, 1.0}));
     // 800,000 bit/s over 3 × 2 s.
     QCOMPARE(planned, 600'000);

@@ -47,23 +47,26 @@ private Q_SLOTS:
     void whatFfmpegMayOpen_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QByteArray>("protocols");
+        QTest::addColumn<QByteArray>("options");
         QTest::newRow("a stream") << "https://media.test/movies/a/a.m3u8"
-                                  << QByteArray("http,https,tls,tcp,crypto");
+                                  << QByteArray("protocol_whitelist=[http,https,tls,tcp,crypto]");
         QTest::newRow("a plain http stream")
-            << "http://127.0.0.1:8765/movies/a/a.m3u8" << QByteArray("http,https,tls,tcp,crypto");
-        QTest::newRow("an offline copy") << "/home/awa/.local/share/zelvano/rentals/7/playlist.m3u8"
-                                         << QByteArray("file,crypto");
+            << "http://127.0.0.1:8765/movies/a/a.m3u8"
+            << QByteArray("protocol_whitelist=[http,https,tls,tcp,crypto]");
+        QTest::newRow("an offline copy")
+            << "/home/awa/.local/share/zelvano/rentals/7/playlist.m3u8"
+            << QByteArray("protocol_whitelist=[file,crypto],allowed_extensions=ALL");
         QTest::newRow("a file address")
-            << "file:///tmp/copy/playlist.m3u8" << QByteArray("file,crypto");
+            << "file:///tmp/copy/playlist.m3u8"
+            << QByteArray("protocol_whitelist=[file,crypto],allowed_extensions=ALL");
         QTest::newRow("another scheme") << "ftp://media.test/a.m3u8" << QByteArray();
     }
 
     void whatFfmpegMayOpen()
     {
         QFETCH(QString, address);
-        QFETCH(QByteArray, protocols);
-        QCOMPARE(MpvPlayer::protocolWhitelist(address), protocols);
+        QFETCH(QByteArray, options);
+        QCOMPARE(MpvPlayer::demuxerOptions(address), options);
     }
 };
 

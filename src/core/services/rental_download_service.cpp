@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -154,11 +155,6 @@ void RentalDownloadService::deleteFiles(qint64 movieId)
     m_store.remove(titleKey(movieId));
 }
 
-QString RentalDownloadService::segmentName(qsizetype index)
-{
-    return QStringLiteral("seg_%1.ts").arg(index, 6, 10, QLatin1Char('0'));
-}
-
 QString RentalDownloadService::cancelledMessage()
 {
     return QStringLiteral("Téléchargement annulé");
@@ -170,25 +166,89 @@ qint64 RentalDownloadService::freeBytes(const QString &dir)
     return volume.isValid() ? volume.bytesAvailable() : -1;
 }
 
-QStringList RentalDownloadService::extractSegmentUrls(const QString &text, const QString &base)
+Result<RentalDownloadService::CopyPlan> RentalDownloadService::planCopy(const QString &text,
+                                                                        const QString &base)
 {
-    QStringList urls;
+    static const QRegularExpression uriAttribute(QStringLiteral("URI=\"([^\"]*)\""));
+    static const QRegularExpression methodAttribute(QStringLiteral("METHOD=([A-Z0-9-]+)"));
+    static const QRegularExpression keyFormat(QStringLiteral("KEYFORMAT=\"([^\"]*)\""));
+    const auto refused = [](const QString &why) {
+        return Failure {QStringLiteral("Copie hors ligne impossible : ") + why};
+    };
+    CopyPlan plan;
+    int segments = 0;
+    int inits = 0;
+    int keys = 0;
+    // An address of the playlist as the copy fetches it, and its name in the copy.
+    const auto take = [&](const QString &address, const QString &stem,
+                          const QString &fallbackSuffix) -> std::optional<QString> {
+        const bool absolute = address.startsWith(QLatin1String("http"));
+        const QString url = absolute ? address : base + address;
+        const QUrl parsed(url);
+        const QString scheme = parsed.scheme();
+        // An address of another scheme ("skd://", "data:") is not made relative to the base.
+        if ((!absolute && !QUrl(address).scheme().isEmpty()) || !parsed.isValid()
+            || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            || address.split(QRegularExpression(QStringLiteral("[/\\?#]")))
+                   .contains(QStringLiteral("..")))
+            return std::nullopt;
+        // A file name's own extension, when it reads as one.
+        static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,5}$"));
+        const QString suffix = QFileInfo(parsed.path()).suffix().toLower();
+        const QString localName = stem + QLatin1Char('.')
+            + (extension.match(suffix).hasMatch() ? suffix : fallbackSuffix);
+        plan.files.append({url, localName});
+        return localName;
+    };
     for (const QString &line : trimmedLines(text)) {
-        if (isSegmentLine(line))
-            urls.append(line.startsWith(QLatin1String("http")) ? line : base + line);
+        QString local = line;
+        if (isSegmentLine(line)) {
+            const auto name
+                = take(line, QStringLiteral("seg_%1").arg(segments++, 6, 10, QLatin1Char('0')),
+                       QStringLiteral("ts"));
+            if (!name)
+                return refused(QStringLiteral("adresse refusée « ") + line + QStringLiteral(" »"));
+            local = *name;
+        } else if (line.startsWith(QLatin1String("#EXT-X-BYTERANGE"))) {
+            return refused(QStringLiteral("segments par plages d'octets"));
+        } else if (line.startsWith(QLatin1String("#EXT-X-KEY:"))) {
+            const QString method = methodAttribute.match(line).captured(1);
+            const auto format = keyFormat.match(line);
+            if (method != QLatin1String("NONE") && method != QLatin1String("AES-128"))
+                return refused(QStringLiteral("chiffrement « ") + method
+                               + QStringLiteral(" » non pris en charge"));
+            if (format.hasMatch() && format.captured(1) != QLatin1String("identity"))
+                return refused(QStringLiteral("clé « ") + format.captured(1)
+                               + QStringLiteral(" » non prise en charge"));
+            if (const auto uri = uriAttribute.match(line); uri.hasMatch()) {
+                const auto name = take(
+                    uri.captured(1), QStringLiteral("key_%1").arg(keys++, 3, 10, QLatin1Char('0')),
+                    QStringLiteral("key"));
+                if (!name)
+                    return refused(QStringLiteral("clé inaccessible « ") + uri.captured(1)
+                                   + QStringLiteral(" »"));
+                local.replace(uri.capturedStart(1), uri.capturedLength(1), *name);
+            } else if (method == QLatin1String("AES-128")) {
+                return refused(QStringLiteral("clé de chiffrement sans adresse"));
+            }
+        } else if (line.startsWith(QLatin1String("#EXT-X-MAP:"))) {
+            const auto uri = uriAttribute.match(line);
+            const auto name = uri.hasMatch()
+                ? take(uri.captured(1),
+                       QStringLiteral("init_%1").arg(inits++, 3, 10, QLatin1Char('0')),
+                       QStringLiteral("mp4"))
+                : std::nullopt;
+            if (!name)
+                return refused(QStringLiteral("section d'initialisation refusée"));
+            local.replace(uri.capturedStart(1), uri.capturedLength(1), *name);
+        } else if (line.startsWith(QLatin1Char('#')) && uriAttribute.match(line).hasMatch()) {
+            // Any other tag naming a file would leave a remote address in the copy.
+            return refused(QStringLiteral("étiquette non prise en charge « ")
+                           + line.section(QLatin1Char(':'), 0, 0) + QStringLiteral(" »"));
+        }
+        plan.playlist += local + QLatin1Char('\n');
     }
-    return urls;
-}
-
-QString RentalDownloadService::buildLocalPlaylist(const QString &text)
-{
-    QString local;
-    qsizetype segment = 0;
-    for (const QString &line : trimmedLines(text)) {
-        local += isSegmentLine(line) ? segmentName(segment++) : line;
-        local += QLatin1Char('\n');
-    }
-    return local;
+    return plan;
 }
 
 double RentalDownloadService::playlistSeconds(const QString &text)
@@ -204,14 +264,14 @@ double RentalDownloadService::playlistSeconds(const QString &text)
 
 std::optional<Failure> RentalDownloadService::checkFreeSpace(const QString &dir,
                                                              qint64 estimatedBytes,
-                                                             const QStringList &segmentUrls) const
+                                                             const QList<CopiedFile> &files) const
 {
     if (estimatedBytes <= 0)
         return std::nullopt;
-    // Segments saved by an earlier attempt are already on the disk.
+    // Files saved by an earlier attempt are already on the disk.
     qint64 needed = estimatedBytes;
-    for (qsizetype i = 0; i < segmentUrls.size(); ++i)
-        needed -= QFileInfo(dir + QLatin1Char('/') + segmentName(i)).size();
+    for (const CopiedFile &file : files)
+        needed -= QFileInfo(dir + QLatin1Char('/') + file.localName).size();
     const qint64 available = m_freeSpace(dir);
     if (available < 0 || needed <= available)
         return std::nullopt;
@@ -250,28 +310,32 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
     if (!playlist.ok())
         co_return playlist.failure();
     const QString &text = playlist.value();
-    const QStringList segments
-        = extractSegmentUrls(text, HlsQualityService::baseAddress(playlistUrl));
+    // Every file the playlist plays with (segments, init sections, keys) is fetched, and the copy
+    // names them all by local names: nothing in it leads back to the network.
+    const Result<CopyPlan> plan = planCopy(text, HlsQualityService::baseAddress(playlistUrl));
+    if (!plan.ok())
+        co_return plan.failure();
+    const QList<CopiedFile> &files = plan.value().files;
 
     const auto estimatedBytes = static_cast<qint64>(
         std::llround(static_cast<double>(bitsPerSecond) / 8.0 * playlistSeconds(text)));
-    if (auto refusal = checkFreeSpace(dir, estimatedBytes, segments))
+    if (auto refusal = checkFreeSpace(dir, estimatedBytes, files))
         co_return *refusal;
     if (control.onPlanned)
         control.onPlanned(estimatedBytes);
 
-    const auto count = static_cast<double>(segments.size());
-    // What one segment is expected to take, or the largest one seen when that is more.
-    qint64 segmentBytes = segments.isEmpty() ? 0 : estimatedBytes / segments.size();
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        // A segment under its final name is whole: transfers write elsewhere until complete.
-        const QString target = dir + QLatin1Char('/') + segmentName(i);
+    const auto count = static_cast<double>(files.size());
+    // What one file is expected to take, or the largest one seen when that is more.
+    qint64 segmentBytes = files.isEmpty() ? 0 : estimatedBytes / files.size();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // A file under its final name is whole: transfers write elsewhere until complete.
+        const QString target = dir + QLatin1Char('/') + files[i].localName;
         if (!QFileInfo::exists(target)) {
-            // The segments already whole stay for the next attempt.
+            // The files already whole stay for the next attempt.
             if (auto full = checkRoomForSegment(dir, segmentBytes))
                 co_return *full;
             const Result<qint64> saved
-                = co_await m_client.downloadToFile(QUrl(segments[i]), target, stop);
+                = co_await m_client.downloadToFile(QUrl(files[i].url), target, stop);
             if (stop.stop_requested())
                 co_return Failure {cancelledMessage()};
             if (!saved.ok())
@@ -284,7 +348,7 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
 
     const QString playlistPath = dir + QStringLiteral("/playlist.m3u8");
     QSaveFile local(playlistPath);
-    if (!local.open(QIODevice::WriteOnly) || local.write(buildLocalPlaylist(text).toUtf8()) < 0
+    if (!local.open(QIODevice::WriteOnly) || local.write(plan.value().playlist.toUtf8()) < 0
         || !local.commit())
         co_return cannotWrite(playlistPath);
 

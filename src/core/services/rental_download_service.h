@@ -95,14 +95,29 @@ public:
     // it is whole. Segments already saved by an earlier attempt are kept and not fetched again.
     QCoro::Task<Status> download(Movie movie, Progress onProgress, CopyControl control = {});
 
-    // The segment addresses of a media playlist, in order: every line that is neither empty nor a
-    // tag, kept when it starts with "http", otherwise appended to `base`.
-    [[nodiscard]] static QStringList extractSegmentUrls(const QString &text, const QString &base);
-    // The media playlist with its segment lines replaced, in order, by the local file names; tag
-    // and empty lines are kept, every line ends with a line feed.
-    [[nodiscard]] static QString buildLocalPlaylist(const QString &text);
-    // "seg_000042.ts".
-    [[nodiscard]] static QString segmentName(qsizetype index);
+    // One file a copy holds: where it comes from and its name in the copy's folder.
+    struct CopiedFile
+    {
+        QString url;
+        QString localName;
+
+        friend bool operator==(const CopiedFile &, const CopiedFile &) = default;
+    };
+    // Everything a media playlist plays with, and the playlist the copy keeps.
+    struct CopyPlan
+    {
+        // In playlist order: init sections (#EXT-X-MAP), keys (#EXT-X-KEY) and segments.
+        QList<CopiedFile> files;
+        // The playlist with every address replaced by its local name; every line ends with a line
+        // feed.
+        QString playlist;
+    };
+    // Reads a media playlist. A segment line, or a tag's URI, is kept when it starts with "http"
+    // and otherwise appended to `base`; its file is "seg_000042" (segments), "init_000" or
+    // "key_000" followed by its own extension (".ts" when it has none a file name can carry).
+    // Refused, with the reason: an encryption other than AES-128 or NONE, a key that is not an
+    // http(s) address, byte ranges, and any address that climbs with "..".
+    [[nodiscard]] static Result<CopyPlan> planCopy(const QString &text, const QString &base);
     // The sum of the #EXTINF durations of a media playlist, in seconds.
     [[nodiscard]] static double playlistSeconds(const QString &text);
     [[nodiscard]] static QString cancelledMessage();
@@ -122,7 +137,7 @@ private:
     void deleteFiles(qint64 movieId);
     // Refuses a copy that would not fit in what is left on the disk.
     [[nodiscard]] std::optional<Failure> checkFreeSpace(const QString &dir, qint64 estimatedBytes,
-                                                        const QStringList &segmentUrls) const;
+                                                        const QList<CopiedFile> &files) const;
     // Before each segment: the disk may have filled since the copy began.
     [[nodiscard]] std::optional<Failure> checkRoomForSegment(const QString &dir,
                                                              qint64 segmentBytes) const;
