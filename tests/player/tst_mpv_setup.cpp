@@ -51,7 +51,7 @@ private Q_SLOTS:
         QTest::newRow("a stream") << "https://media.test/movies/a/a.m3u8"
                                   << QByteArray("protocol_whitelist=[http,https,tls,tcp,crypto]");
         QTest::newRow("a plain http stream")
-            << "http://127.0.0.1:8765/movies/a/a.m3u8"
+            << "http://media.test/movies/a/a.m3u8"
             << QByteArray("protocol_whitelist=[http,https,tls,tcp,crypto]");
         QTest::newRow("an offline copy")
             << "/home/awa/.local/share/zelvano/rentals/7/playlist.m3u8"
