@@ -11,7 +11,11 @@ AbstractButton {
 
     required property string plan
     required property real monthlyPrice
-    required property var features
+    // What the plan gives, fixed in the application.
+    readonly property var features: plan === "PREMIUM"
+        ? ["Films & Séries CLASSIQUE + PREMIUM", "Qualité Full HD", "4 écrans simultanés",
+           "Téléchargements illimités"]
+        : ["Films & Séries CLASSIQUE", "Qualité HD", "1 écran simultané"]
     property bool selected: false
 
     Layout.fillWidth: true

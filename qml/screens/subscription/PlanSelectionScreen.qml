@@ -51,7 +51,6 @@ ScreenPage {
             objectName: "planCLASSIQUE"
             plan: "CLASSIQUE"
             monthlyPrice: screen.amounts.hasValue ? screen.amounts.value.classique : 0
-            features: ["Films & Séries CLASSIQUE", "Qualité HD", "1 écran simultané"]
             selected: screen.plan === plan
             onClicked: screen.plan = plan
         }
@@ -59,8 +58,6 @@ ScreenPage {
             objectName: "planPREMIUM"
             plan: "PREMIUM"
             monthlyPrice: screen.amounts.hasValue ? screen.amounts.value.premium : 0
-            features: ["Films & Séries CLASSIQUE + PREMIUM", "Qualité Full HD",
-                "4 écrans simultanés", "Téléchargements illimités"]
             selected: screen.plan === plan
             onClicked: screen.plan = plan
         }

@@ -43,7 +43,7 @@ ScreenPage {
 
         objectName: "planStatusCard"
         Layout.fillWidth: true
-        implicitHeight: status === SubscriptionFormat.Hidden ? 0 : 96
+        implicitHeight: 96
         visible: status !== SubscriptionFormat.Hidden
         radius: AppTheme.cardRadius
         color: hasPlan ? AppTheme.surface : AppTheme.field
@@ -81,29 +81,6 @@ ScreenPage {
                     text: "Abonnez-vous pour accéder à tout le catalogue"
                 }
             }
-        }
-    }
-
-    // One label and its value on a subscription card.
-    component InfoRow: RowLayout {
-        required property string label
-        required property string value
-
-        Layout.fillWidth: true
-        spacing: 12
-        ThemedText {
-            textStyle: AppTheme.bodyMedium
-            font.pixelSize: 13
-            wrapMode: Text.NoWrap
-            text: parent.label
-        }
-        ThemedText {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            font.pixelSize: 13
-            wrapMode: Text.NoWrap
-            elide: Text.ElideRight
-            text: parent.value
         }
     }
 
@@ -153,7 +130,7 @@ ScreenPage {
             }
             Repeater {
                 model: SubscriptionFormat.cardLinesOf(entry.modelData)
-                delegate: InfoRow {
+                delegate: LabelValueRow {
                     required property infoLine modelData
                     label: modelData.label
                     value: modelData.value

@@ -37,27 +37,6 @@ ScreenPage {
     }
     Component.onCompleted: historyChanged()
 
-    component Line: RowLayout {
-        required property string label
-        required property string value
-        property color valueColor: AppTheme.onDark
-
-        Layout.fillWidth: true
-        spacing: 12
-        ThemedText {
-            textStyle: AppTheme.bodyMedium
-            wrapMode: Text.NoWrap
-            text: parent.label
-        }
-        ThemedText {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            wrapMode: Text.NoWrap
-            color: parent.valueColor
-            text: parent.value
-        }
-    }
-
     SignInPrompt {
         anchors.centerIn: parent
         visible: !screen.signedIn
@@ -131,11 +110,11 @@ ScreenPage {
                     font.weight: Font.Bold
                     text: "Abonnement " + screen.running.formule
                 }
-                Line {
+                LabelValueRow {
                     label: "Restant"
                     value: screen.running.restant + " jours"
                 }
-                Line {
+                LabelValueRow {
                     objectName: "creditLine"
                     label: "Crédit des jours restants"
                     value: "− " + MoneyFormat.fcfa(screen.offer.credit)
@@ -146,8 +125,6 @@ ScreenPage {
         PlanCard {
             plan: "PREMIUM"
             monthlyPrice: screen.ready ? screen.amounts.value.premium : 0
-            features: ["Films & Séries CLASSIQUE + PREMIUM", "Qualité Full HD",
-                "4 écrans simultanés", "Téléchargements illimités"]
             selected: true
         }
         ThemedText {

@@ -1,5 +1,7 @@
 #include "media_client.h"
 
+#include "web_origin.h"
+
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -64,8 +66,7 @@ std::optional<qint64> announcedLength(const QNetworkReply &reply)
 Result<ReplyHandle> startGet(QNetworkAccessManager &manager, const QUrl &url,
                              std::chrono::milliseconds timeout)
 {
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!WebOrigin::isWebAddress(url))
         return Failure {QStringLiteral("Adresse refusée : ") + url.toDisplayString()};
     QNetworkRequest request(url);
     // Nothing received for that long ends the transfer: a store that stops answering never

@@ -9,6 +9,13 @@ int portOf(const QUrl &url)
 
 } // namespace
 
+bool WebOrigin::isWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme();
+    return address.isValid() && !address.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 bool WebOrigin::same(const QUrl &a, const QUrl &b)
 {
     return a.isValid() && b.isValid() && !a.host().isEmpty() && a.scheme() == b.scheme()

@@ -16,6 +16,8 @@ class WebOrigin : public QObject
 public:
     using QObject::QObject;
 
+    // A valid http or https address with a host: what the media and the web pages may fetch.
+    Q_INVOKABLE [[nodiscard]] static bool isWebAddress(const QUrl &address);
     // Both addresses valid, with the same scheme, host and port (a missing port being the
     // scheme's own).
     Q_INVOKABLE [[nodiscard]] static bool same(const QUrl &a, const QUrl &b);

@@ -1,5 +1,7 @@
 #include "hls_quality_service.h"
 
+#include "web_origin.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -41,12 +43,10 @@ HlsQuality::HlsQuality(QString url, int height, qint64 bandwidth)
 
 bool HlsQualityService::isAllowedVariant(const QUrl &variant, const QUrl &master)
 {
-    const QString scheme = variant.scheme();
-    if (!variant.isValid() || variant.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return false;
     // A master fetched over https never sends the player to plain http.
-    return !(master.scheme() == QLatin1String("https") && scheme == QLatin1String("http"));
+    return WebOrigin::isWebAddress(variant)
+        && !(master.scheme() == QLatin1String("https")
+             && variant.scheme() == QLatin1String("http"));
 }
 
 QString HlsQualityService::baseAddress(const QString &url)

@@ -5,6 +5,7 @@
 #include "json_read.h"
 #include "movie.h"
 #include "preference_store.h"
+#include "web_origin.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,10 +186,8 @@ Result<RentalDownloadService::CopyPlan> RentalDownloadService::planCopy(const QS
         const bool absolute = address.startsWith(QLatin1String("http"));
         const QString url = absolute ? address : base + address;
         const QUrl parsed(url);
-        const QString scheme = parsed.scheme();
         // An address of another scheme ("skd://", "data:") is not made relative to the base.
-        if ((!absolute && !QUrl(address).scheme().isEmpty()) || !parsed.isValid()
-            || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        if ((!absolute && !QUrl(address).scheme().isEmpty()) || !WebOrigin::isWebAddress(parsed)
             || address.split(QRegularExpression(QStringLiteral("[/\\?#]")))
                    .contains(QStringLiteral("..")))
             return std::nullopt;
