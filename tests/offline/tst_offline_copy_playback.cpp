@@ -1,6 +1,7 @@
 // The whole road of an offline copy: a rented film copied from the local service's media store,
 // the service stopped, the local playlist played by libmpv to its end from disk; the same for
-// streams as other packagers write them (fMP4 with an init section, AES-128 with its key).
+// streams as other packagers write them (fMP4 with an init section, AES-128 with its key, sound
+// and subtitles in playlists of their own).
 
 #include "await_task.h"
 #include "media_server.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +37,8 @@ struct Playback
     int error = 0;
     double duration = 0.0;
     double lastPosition = 0.0;
+    // The kinds of the tracks the file opened with: "video audio".
+    QStringList tracks;
 };
 
 // Plays a local file without picture or sound, as fast as it decodes, opening local files only
@@ -60,7 +65,13 @@ Playback playToEnd(const QString &path)
         const mpv_event *event = mpv_wait_event(mpv.get(), 60);
         if (event->event_id == MPV_EVENT_NONE)
             return playback; // nothing for a minute: stuck
-        if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+        if (event->event_id == MPV_EVENT_FILE_LOADED) {
+            char *list = mpv_get_property_string(mpv.get(), "track-list");
+            const QJsonArray tracks = QJsonDocument::fromJson(list).array();
+            mpv_free(list);
+            for (const QJsonValue &track : tracks)
+                playback.tracks.append(track[QLatin1String("type")].toString());
+        } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
             const auto *property = static_cast<const mpv_event_property *>(event->data);
             if (property->format != MPV_FORMAT_DOUBLE)
                 continue;
@@ -124,28 +135,49 @@ void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
 
 void TestOfflineCopyPlayback::copiesOfOtherPackagersPlayOffline_data()
 {
-    QTest::addColumn<QString>("format");
-    // fMP4 segments after an init section; MPEG-TS segments under AES-128 with a relative key.
-    QTest::newRow("fMP4") << "-pix_fmt yuv444p -hls_segment_type fmp4 "
-                             "-hls_segment_filename %1/seg_%03d.m4s";
-    QTest::newRow("AES-128") << "-pix_fmt yuv420p -hls_key_info_file %1/keyinfo "
-                                "-hls_segment_filename %1/seg_%03d.ts";
+    // The muxer's options, "%1" standing for the stream's folder, the output last.
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("fMP4 segments after an init section") << QStringList {
+        "-pix_fmt",        "yuv444p",      "-hls_segment_type", "fmp4", "-hls_segment_filename",
+        "%1/seg_%03d.m4s", "%1/index.m3u8"};
+    QTest::newRow("AES-128 with a relative key") << QStringList {"-pix_fmt",
+                                                                 "yuv420p",
+                                                                 "-hls_key_info_file",
+                                                                 "%1/keyinfo",
+                                                                 "-hls_segment_filename",
+                                                                 "%1/seg_%03d.ts",
+                                                                 "%1/index.m3u8"};
+    // The sound and the subtitles in playlists of their own, grouped by the master.
+    QTest::newRow("sound and subtitles as renditions")
+        << QStringList {"-map",
+                        "2:s",
+                        "-c:s",
+                        "webvtt",
+                        "-master_pl_name",
+                        "index.m3u8",
+                        "-var_stream_map",
+                        "v:0,s:0,agroup:aud,sgroup:subs a:0,agroup:aud,language:fr,default:yes",
+                        "-hls_segment_filename",
+                        "%1/seg_%v_%03d.ts",
+                        "%1/out_%v.m3u8"};
 }
 
 void TestOfflineCopyPlayback::copiesOfOtherPackagersPlayOffline()
 {
-    QFETCH(QString, format);
+    QFETCH(QStringList, options);
     QTemporaryDir media;
     const QString stream = media.filePath(QStringLiteral("movies/pack"));
     QVERIFY(QDir().mkpath(stream));
-    QFile key(stream + QStringLiteral("/enc.key"));
-    QVERIFY(key.open(QIODevice::WriteOnly));
-    key.write(QByteArray("0123456789abcdef"));
-    key.close();
-    QFile keyInfo(stream + QStringLiteral("/keyinfo"));
-    QVERIFY(keyInfo.open(QIODevice::WriteOnly));
-    keyInfo.write("enc.key\n" + key.fileName().toUtf8() + "\n");
-    keyInfo.close();
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        QFile file(stream + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write(QStringLiteral("enc.key"), QByteArray("0123456789abcdef"));
+    write(QStringLiteral("keyinfo"), "enc.key\n" + stream.toUtf8() + "/enc.key\n");
+    write(QStringLiteral("sub.vtt"), "WEBVTT\n\n00:00:00.500 --> 00:00:05.000\nBonjour\n");
+    for (QString &option : options)
+        option = option.arg(stream);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  QStringList {"-y",
@@ -159,6 +191,12 @@ void TestOfflineCopyPlayback::copiesOfOtherPackagersPlayOffline()
                               "lavfi",
                               "-i",
                               "sine=frequency=440:sample_rate=48000:duration=6",
+                              "-i",
+                              stream + QStringLiteral("/sub.vtt"),
+                              "-map",
+                              "0:v",
+                              "-map",
+                              "1:a",
                               "-c:v",
                               "libx264",
                               "-preset",
@@ -175,8 +213,7 @@ void TestOfflineCopyPlayback::copiesOfOtherPackagersPlayOffline()
                               "2",
                               "-hls_playlist_type",
                               "vod"}
-                     + format.arg(stream).split(QLatin1Char(' '))
-                     + QStringList {stream + QStringLiteral("/index.m3u8")});
+                     + options);
     QVERIFY(ffmpeg.waitForFinished(60000));
     QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
 
@@ -203,6 +240,9 @@ void TestOfflineCopyPlayback::copiesOfOtherPackagersPlayOffline()
     QVERIFY(playback.reachedEnd);
     QCOMPARE(playback.error, 0);
     QVERIFY2(playback.duration >= 5.5, qPrintable(QString::number(playback.duration)));
+    // Picture and sound, whichever playlist carries the sound.
+    QVERIFY2(playback.tracks.contains("video") && playback.tracks.contains("audio"),
+             qPrintable(playback.tracks.join(' ')));
     QVERIFY2(playback.lastPosition >= playback.duration - 0.5,
              qPrintable(QString::number(playback.lastPosition)));
 }

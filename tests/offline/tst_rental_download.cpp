@@ -50,6 +50,8 @@ private Q_SLOTS:
 
     void playlistFunctions_data();
     void playlistFunctions();
+    void copiedPlaylists_data();
+    void copiedPlaylists();
     void copiesTheSmallestVariantOverOneConnection();
     void secondAttemptFetchesOnlyWhatIsMissing();
     void partialFileOfAKilledRunIsNotASegment();
@@ -207,6 +209,75 @@ void TestRentalDownload::playlistFunctions()
         planned.append(file.url + " > " + file.localName);
     QCOMPARE(planned, files);
     QCOMPARE(plan.value().playlist, local);
+}
+
+void TestRentalDownload::copiedPlaylists_data()
+{
+    QTest::addColumn<QString>("master");
+    // "address > local name", the variant's own first.
+    QTest::addColumn<QStringList>("playlists");
+    // The master the copy keeps (empty: the variant's playlist is the one to play), or the reason
+    // it is refused.
+    QTest::addColumn<QString>("local");
+
+    const QString base = "https://media.test/movies/film/";
+    QTest::newRow("sound and subtitles of its own groups, captions in the picture")
+        << "#EXTM3U\n"
+           "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aac\",NAME=\"fr\",DEFAULT=YES,URI=\"a/fr.m3u8\"\n"
+           "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"hi\",NAME=\"fr\",URI=\"a/hi.m3u8\"\n"
+           "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"st\",NAME=\"fr\",URI=\"https://cdn.test/"
+           "s.m3u8\"\n"
+           "#EXT-X-MEDIA:TYPE=CLOSED-CAPTIONS,GROUP-ID=\"cc\",NAME=\"fr\",INSTREAM-ID=\"CC1\"\n"
+           "#EXT-X-STREAM-INF:BANDWIDTH=900,RESOLUTION=1280x720,AUDIO=\"hi\"\nv720.m3u8\n"
+           "#EXT-X-STREAM-INF:BANDWIDTH=500,RESOLUTION=640x360,AUDIO=\"aac\",SUBTITLES=\"st\","
+           "CLOSED-CAPTIONS=\"cc\"\nv360.m3u8\n"
+        << QStringList {base + "v360.m3u8 > main.m3u8", base + "a/fr.m3u8 > r1.m3u8",
+                        "https://cdn.test/s.m3u8 > r2.m3u8"}
+        << "#EXTM3U\n"
+           "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aac\",NAME=\"fr\",DEFAULT=YES,URI=\"r1.m3u8\"\n"
+           "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"st\",NAME=\"fr\",URI=\"r2.m3u8\"\n"
+           "#EXT-X-MEDIA:TYPE=CLOSED-CAPTIONS,GROUP-ID=\"cc\",NAME=\"fr\",INSTREAM-ID=\"CC1\"\n"
+           "#EXT-X-STREAM-INF:BANDWIDTH=500,RESOLUTION=640x360,AUDIO=\"aac\",SUBTITLES=\"st\","
+           "CLOSED-CAPTIONS=\"cc\"\nmain.m3u8\n";
+    QTest::newRow("sound carried in the variant's segments: one playlist")
+        << "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aac\",NAME=\"fr\"\n"
+           "#EXT-X-STREAM-INF:RESOLUTION=640x360,AUDIO=\"aac\"\nv360.m3u8\n"
+        << QStringList {base + "v360.m3u8 > playlist.m3u8"} << QString();
+    QTest::newRow("a group of another type is not the variant's")
+        << "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"aac\",NAME=\"fr\",URI=\"s.m3u8\"\n"
+           "#EXT-X-STREAM-INF:RESOLUTION=640x360,AUDIO=\"aac\"\nv360.m3u8\n"
+        << QStringList {base + "v360.m3u8 > playlist.m3u8"} << QString();
+
+    const QString refused = "Copie hors ligne impossible : piste refusée « ";
+    QTest::newRow("a climbing rendition")
+        << "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"fr\",URI=\"../x/fr.m3u8\"\n"
+           "#EXT-X-STREAM-INF:RESOLUTION=640x360,AUDIO=\"a\"\nv360.m3u8\n"
+        << QStringList {} << refused + base + "../x/fr.m3u8 »";
+    QTest::newRow("plain http under an https master")
+        << "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"fr\",URI=\"http://cdn.test/fr.m3u8\"\n"
+           "#EXT-X-STREAM-INF:RESOLUTION=640x360,AUDIO=\"a\"\nv360.m3u8\n"
+        << QStringList {} << refused + "http://cdn.test/fr.m3u8 »";
+}
+
+void TestRentalDownload::copiedPlaylists()
+{
+    QFETCH(QString, master);
+    QFETCH(QStringList, playlists);
+    QFETCH(QString, local);
+    const QString masterUrl = "https://media.test/movies/film/film.m3u8";
+    const QList<HlsQuality> variants
+        = HlsQualityService::parseMasterPlaylist(master, HlsQualityService::baseAddress(masterUrl));
+    QVERIFY(!variants.isEmpty());
+    const auto copied = RentalDownloadService::planPlaylists(variants.constLast(), masterUrl);
+    if (!copied.ok()) {
+        QCOMPARE(copied.failure().message, local);
+        return;
+    }
+    QStringList planned;
+    for (const auto &playlist : copied.value().playlists)
+        planned.append(playlist.url + " > " + playlist.localName);
+    QCOMPARE(planned, playlists);
+    QCOMPARE(copied.value().master, local);
 }
 
 void TestRentalDownload::copiesTheSmallestVariantOverOneConnection()

@@ -51,6 +51,11 @@ void MediaTestServer::stallOnce(const QString &path, qint64 bytes)
     m_faults.insert(path, Fault {bytes, false});
 }
 
+void MediaTestServer::unannouncedOnce(const QString &path)
+{
+    m_faults.insert(path, Fault {m_files.value(path).size(), true, false});
+}
+
 QStringList MediaTestServer::requests() const
 {
     const QMutexLocker lock(&m_logMutex);
@@ -106,10 +111,14 @@ void MediaTestServer::serve(QTcpSocket *socket)
         if (file == m_files.cend()) {
             socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found");
         } else {
-            socket->write(
-                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                + QByteArray::number(file->size()) + "\r\n\r\n");
-            if (const auto fault = m_faults.find(path); fault != m_faults.end()) {
+            const auto fault = m_faults.find(path);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n");
+            if (fault == m_faults.end() || fault->announced)
+                socket->write("Content-Length: " + QByteArray::number(file->size()) + "\r\n");
+            else
+                socket->write("Connection: close\r\n");
+            socket->write("\r\n");
+            if (fault != m_faults.end()) {
                 socket->write(file->left(fault->bytes));
                 if (fault->close)
                     socket->disconnectFromHost();

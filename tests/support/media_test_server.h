@@ -31,6 +31,9 @@ public:
     void dropOnce(const QString &path, qint64 bytes);
     // The same, but the connection stays open and silent: the transfer never ends by itself.
     void stallOnce(const QString &path, qint64 bytes);
+    // The next answer for `path` says nothing of its length: the whole body, then the connection
+    // closes.
+    void unannouncedOnce(const QString &path);
 
     // Paths asked for, in order.
     [[nodiscard]] QStringList requests() const;
@@ -47,6 +50,7 @@ private:
     {
         qint64 bytes = 0;
         bool close = true;
+        bool announced = true;
     };
     QHash<QString, Fault> m_faults;
     mutable QMutex m_logMutex;

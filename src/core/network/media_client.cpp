@@ -135,7 +135,7 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
         if (refused || !reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
-        const qint64 limit = announcedLength(*reply).value_or(maxUnannouncedBytes);
+        const qint64 limit = announcedLength(*reply).value_or(m_unannouncedLimit);
         if (written + chunk.size() > limit) {
             refused
                 = Failure {QStringLiteral("Réponse plus longue que prévu (%1 octets au plus) : %2")

@@ -31,19 +31,19 @@ public:
     // Streams the body into `target` as it arrives, through `target` + ".part", and renames it into
     // place only once the transfer is complete and as long as the server said, so a crash or a kill
     // never leaves a short file under the final name. A body longer than the server said, or than
-    // maxUnannouncedBytes when it said nothing, is refused as it arrives. A failed transfer leaves
-    // neither file behind. Answers the number of bytes written.
+    // the unannounced limit (1 GiB) when it said nothing, is refused as it arrives. A failed
+    // transfer leaves neither file behind. Answers the number of bytes written.
     QCoro::Task<Result<qint64>> downloadToFile(QUrl url, QString target, std::stop_token stop = {});
-
-    // The longest body accepted without an announced length.
-    static constexpr qint64 maxUnannouncedBytes = qint64(1) << 30;
 
     // How long a transfer may go without receiving a byte (30 s); tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // The longest body accepted without an announced length (1 GiB); tests lower it.
+    void setUnannouncedLimit(qint64 bytes) { m_unannouncedLimit = bytes; }
 
 private:
     QNetworkAccessManager &manager();
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::chrono::milliseconds m_timeout = std::chrono::seconds(30);
+    qint64 m_unannouncedLimit = qint64(1) << 30;
 };

@@ -32,13 +32,47 @@ bool isAddressLine(const QString &line)
     return !line.isEmpty() && !line.startsWith(QLatin1Char('#'));
 }
 
+QString resolved(const QString &address, const QString &base)
+{
+    return address.startsWith(QLatin1String("http")) ? address : base + address;
+}
+
+// The renditions of the groups a variant's tag names: AUDIO="aac" picks the #EXT-X-MEDIA lines
+// of TYPE=AUDIO and GROUP-ID="aac".
+QList<HlsRendition> renditionsOf(const QString &variantTag, const QStringList &mediaTags,
+                                 const QString &base)
+{
+    static const QRegularExpression group(
+        QStringLiteral(R"re([:,](AUDIO|VIDEO|SUBTITLES|CLOSED-CAPTIONS)="([^"]*)")re"));
+    static const QRegularExpression type(QStringLiteral(R"([:,]TYPE=([A-Z-]+))"));
+    static const QRegularExpression groupId(QStringLiteral(R"re([:,]GROUP-ID="([^"]*)")re"));
+    static const QRegularExpression uri(QStringLiteral(R"re([:,]URI="([^"]*)")re"));
+    QSet<std::pair<QString, QString>> groups;
+    for (auto it = group.globalMatch(variantTag); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        groups.insert({match.captured(1), match.captured(2)});
+    }
+    QList<HlsRendition> renditions;
+    for (const QString &tag : mediaTags) {
+        if (!groups.contains({type.match(tag).captured(1), groupId.match(tag).captured(1)}))
+            continue;
+        const QRegularExpressionMatch address = uri.match(tag);
+        renditions.append(
+            {tag, address.hasMatch() ? resolved(address.captured(1), base) : QString()});
+    }
+    return renditions;
+}
+
 } // namespace
 
-HlsQuality::HlsQuality(QString url, int height, qint64 bandwidth)
+HlsQuality::HlsQuality(QString url, int height, qint64 bandwidth, QString tag,
+                       QList<HlsRendition> renditions)
     : m_label(QString::number(height) + QLatin1Char('p'))
     , m_url(std::move(url))
     , m_height(height)
     , m_bandwidth(bandwidth)
+    , m_tag(std::move(tag))
+    , m_renditions(std::move(renditions))
 { }
 
 bool HlsQualityService::isAllowedVariant(const QUrl &variant, const QUrl &master)
@@ -64,6 +98,12 @@ QList<HlsQuality> HlsQualityService::parseMasterPlaylist(const QString &text, co
     for (QString &line : lines)
         line = line.trimmed();
 
+    QStringList mediaTags;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("#EXT-X-MEDIA:")))
+            mediaTags.append(line);
+    }
+
     QSet<int> heights;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!lines[i].startsWith(variantTag))
@@ -75,10 +115,11 @@ QList<HlsQuality> HlsQualityService::parseMasterPlaylist(const QString &text, co
         if (address == lines.cend() || heights.contains(height))
             continue;
         heights.insert(height);
-        const QString url = address->startsWith(QLatin1String("http")) ? *address : base + *address;
+        const QString url = resolved(*address, base);
         if (!isAllowedVariant(QUrl(url), QUrl(base)))
             continue;
-        qualities.append(HlsQuality(url, height, bandwidthOf(lines[i])));
+        qualities.append(HlsQuality(url, height, bandwidthOf(lines[i]), lines[i],
+                                    renditionsOf(lines[i], mediaTags, base)));
     }
     std::sort(qualities.begin(), qualities.end(),
               [](const HlsQuality &a, const HlsQuality &b) { return a.height() > b.height(); });

@@ -7,6 +7,17 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+// A rendition a variant plays with (an #EXT-X-MEDIA of a group its tag names): the tag as the
+// master writes it, and the absolute address of its media playlist, empty when the tag names none
+// (the sound or captions then travel in the variant's own segments).
+struct HlsRendition
+{
+    QString tag;
+    QString url;
+
+    friend bool operator==(const HlsRendition &, const HlsRendition &) = default;
+};
+
 // One selectable variant of a stream: a distinct picture height and its media playlist.
 class HlsQuality
 {
@@ -19,7 +30,8 @@ class HlsQuality
 
 public:
     HlsQuality() = default;
-    HlsQuality(QString url, int height, qint64 bandwidth);
+    HlsQuality(QString url, int height, qint64 bandwidth, QString tag = {},
+               QList<HlsRendition> renditions = {});
 
     // "1080p".
     [[nodiscard]] const QString &label() const { return m_label; }
@@ -29,6 +41,10 @@ public:
     // The variant's BANDWIDTH in bits per second, 0 when the tag has none; the offline copy
     // estimates its size from it.
     [[nodiscard]] qint64 bandwidth() const { return m_bandwidth; }
+    // The variant's #EXT-X-STREAM-INF line as the master writes it.
+    [[nodiscard]] const QString &tag() const { return m_tag; }
+    // The sound, picture, subtitles and captions of the groups the tag names, in master order.
+    [[nodiscard]] const QList<HlsRendition> &renditions() const { return m_renditions; }
 
     friend bool operator==(const HlsQuality &, const HlsQuality &) = default;
 
@@ -37,6 +53,8 @@ private:
     QString m_url;
     int m_height = 0;
     qint64 m_bandwidth = 0;
+    QString m_tag;
+    QList<HlsRendition> m_renditions;
 };
 
 // Reads a stream's HLS master playlist and lists its variants, one per picture height, best first.
@@ -53,7 +71,8 @@ public:
     [[nodiscard]] static bool isAllowedVariant(const QUrl &variant, const QUrl &master);
     // The variants of a master playlist's text, greatest height first. Relative addresses are
     // appended to `base` as they stand (a leading "/" included), absolute "http" ones kept; an
-    // address that is not allowed (above) is left out.
+    // address that is not allowed (above) is left out. Renditions' addresses are resolved the same
+    // way and kept as they are: only a copy fetches them itself.
     [[nodiscard]] static QList<HlsQuality> parseMasterPlaylist(const QString &text,
                                                                const QString &base);
     // The address up to and including its last "/", empty when it has none: where relative

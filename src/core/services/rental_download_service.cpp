@@ -42,6 +42,29 @@ Failure cannotWrite(const QString &path)
     return Failure {QStringLiteral("Impossible d'écrire ") + path};
 }
 
+// Writes a whole file or nothing under its name.
+Status writeWhole(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        return cannotWrite(path);
+    return {};
+}
+
+Failure refused(const QString &why)
+{
+    return Failure {QStringLiteral("Copie hors ligne impossible : ") + why};
+}
+
+// An address with a ".." step, in its path or after it, could lead a copy out of its folder.
+bool climbs(const QString &address)
+{
+    return address.split(QRegularExpression(QStringLiteral("[/\\?#]")))
+        .contains(QStringLiteral(".."));
+}
+
+const QString playlistName = QStringLiteral("playlist.m3u8");
+
 } // namespace
 
 DownloadedRental::DownloadedRental(QDateTime expiresAt, QString playlistPath)
@@ -100,7 +123,7 @@ std::optional<DownloadedRental> RentalDownloadService::getRental(qint64 movieId)
     const QDateTime expiresAt = QDateTime::fromMSecsSinceEpoch(*completedAt.value())
                                     .addSecs(lifetimeSeconds)
                                     .toLocalTime();
-    return DownloadedRental(expiresAt, dir + QStringLiteral("/playlist.m3u8"));
+    return DownloadedRental(expiresAt, dir + QLatin1Char('/') + playlistName);
 }
 
 bool RentalDownloadService::isAvailable(qint64 movieId)
@@ -167,15 +190,41 @@ qint64 RentalDownloadService::freeBytes(const QString &dir)
     return volume.isValid() ? volume.bytesAvailable() : -1;
 }
 
-Result<RentalDownloadService::CopyPlan> RentalDownloadService::planCopy(const QString &text,
-                                                                        const QString &base)
+Result<RentalDownloadService::CopiedPlaylists>
+RentalDownloadService::planPlaylists(const HlsQuality &variant, const QString &masterUrl)
+{
+    static const QRegularExpression uriAttribute(QStringLiteral("URI=\"([^\"]*)\""));
+    CopiedPlaylists copied;
+    copied.playlists.append({variant.url(), playlistName});
+    QString renditionTags;
+    for (const HlsRendition &rendition : variant.renditions()) {
+        QString tag = rendition.tag;
+        if (!rendition.url.isEmpty()) {
+            if (!HlsQualityService::isAllowedVariant(QUrl(rendition.url), QUrl(masterUrl))
+                || climbs(rendition.url))
+                return refused(QStringLiteral("piste refusée « ") + rendition.url
+                               + QStringLiteral(" »"));
+            const QString localName = QStringLiteral("r%1.m3u8").arg(copied.playlists.size());
+            const QRegularExpressionMatch uri = uriAttribute.match(tag);
+            tag.replace(uri.capturedStart(1), uri.capturedLength(1), localName);
+            copied.playlists.append({rendition.url, localName});
+        }
+        renditionTags += tag + QLatin1Char('\n');
+    }
+    if (copied.playlists.size() == 1)
+        return copied;
+    copied.playlists.first().localName = QStringLiteral("main.m3u8");
+    copied.master = QStringLiteral("#EXTM3U\n") + renditionTags + variant.tag()
+        + QStringLiteral("\nmain.m3u8\n");
+    return copied;
+}
+
+Result<RentalDownloadService::CopyPlan>
+RentalDownloadService::planCopy(const QString &text, const QString &base, const QString &prefix)
 {
     static const QRegularExpression uriAttribute(QStringLiteral("URI=\"([^\"]*)\""));
     static const QRegularExpression methodAttribute(QStringLiteral("METHOD=([A-Z0-9-]+)"));
     static const QRegularExpression keyFormat(QStringLiteral("KEYFORMAT=\"([^\"]*)\""));
-    const auto refused = [](const QString &why) {
-        return Failure {QStringLiteral("Copie hors ligne impossible : ") + why};
-    };
     CopyPlan plan;
     int segments = 0;
     int inits = 0;
@@ -188,13 +237,12 @@ Result<RentalDownloadService::CopyPlan> RentalDownloadService::planCopy(const QS
         const QUrl parsed(url);
         // An address of another scheme ("skd://", "data:") is not made relative to the base.
         if ((!absolute && !QUrl(address).scheme().isEmpty()) || !WebOrigin::isWebAddress(parsed)
-            || address.split(QRegularExpression(QStringLiteral("[/\\?#]")))
-                   .contains(QStringLiteral("..")))
+            || climbs(address))
             return std::nullopt;
         // A file name's own extension, when it reads as one.
         static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,5}$"));
         const QString suffix = QFileInfo(parsed.path()).suffix().toLower();
-        const QString localName = stem + QLatin1Char('.')
+        const QString localName = prefix + stem + QLatin1Char('.')
             + (extension.match(suffix).hasMatch() ? suffix : fallbackSuffix);
         plan.files.append({url, localName});
         return localName;
@@ -298,26 +346,41 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
     // The last variant is the one with the smallest picture; a stream without variants is read
     // as the media playlist itself.
     const QList<HlsQuality> qualities = co_await m_qualities.fetchQualities(streamUrl, stop);
-    const QString playlistUrl = qualities.isEmpty() ? streamUrl : qualities.constLast().url();
-    const qint64 bitsPerSecond = qualities.isEmpty() ? 0 : qualities.constLast().bandwidth();
+    const HlsQuality variant
+        = qualities.isEmpty() ? HlsQuality(streamUrl, 0, 0) : qualities.constLast();
     if (stop.stop_requested())
         co_return Failure {cancelledMessage()};
+    const Result<CopiedPlaylists> playlists = planPlaylists(variant, streamUrl);
+    if (!playlists.ok())
+        co_return playlists.failure();
 
-    const Result<QString> playlist = co_await m_client.getText(QUrl(playlistUrl), stop);
-    if (stop.stop_requested())
-        co_return Failure {cancelledMessage()};
-    if (!playlist.ok())
-        co_return playlist.failure();
-    const QString &text = playlist.value();
-    // Every file the playlist plays with (segments, init sections, keys) is fetched, and the copy
-    // names them all by local names: nothing in it leads back to the network.
-    const Result<CopyPlan> plan = planCopy(text, HlsQualityService::baseAddress(playlistUrl));
-    if (!plan.ok())
-        co_return plan.failure();
-    const QList<CopiedFile> &files = plan.value().files;
+    // Every file the playlists play with (segments, init sections, keys) is fetched, and the copy
+    // names them all by local names: nothing in it leads back to the network. A rendition's files
+    // carry its playlist's name ("r1_seg_000000.ts").
+    QList<CopiedFile> files;
+    QStringList localPlaylists;
+    double seconds = 0.0;
+    for (const CopiedFile &source : playlists.value().playlists) {
+        const Result<QString> text = co_await m_client.getText(QUrl(source.url), stop);
+        if (stop.stop_requested())
+            co_return Failure {cancelledMessage()};
+        if (!text.ok())
+            co_return text.failure();
+        const bool first = localPlaylists.isEmpty();
+        const Result<CopyPlan> plan
+            = planCopy(text.value(), HlsQualityService::baseAddress(source.url),
+                       first ? QString()
+                             : source.localName.section(QLatin1Char('.'), 0, 0) + QLatin1Char('_'));
+        if (!plan.ok())
+            co_return plan.failure();
+        if (first)
+            seconds = playlistSeconds(text.value());
+        files += plan.value().files;
+        localPlaylists.append(plan.value().playlist);
+    }
 
     const auto estimatedBytes = static_cast<qint64>(
-        std::llround(static_cast<double>(bitsPerSecond) / 8.0 * playlistSeconds(text)));
+        std::llround(static_cast<double>(variant.bandwidth()) / 8.0 * seconds));
     if (auto refusal = checkFreeSpace(dir, estimatedBytes, files))
         co_return *refusal;
     if (control.onPlanned)
@@ -345,11 +408,19 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
             onProgress(static_cast<double>(i + 1) / count);
     }
 
-    const QString playlistPath = dir + QStringLiteral("/playlist.m3u8");
-    QSaveFile local(playlistPath);
-    if (!local.open(QIODevice::WriteOnly) || local.write(plan.value().playlist.toUtf8()) < 0
-        || !local.commit())
-        co_return cannotWrite(playlistPath);
+    // The playlist to play is written last of all the copy's files.
+    const QList<CopiedFile> &names = playlists.value().playlists;
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        if (Status written
+            = writeWhole(dir + QLatin1Char('/') + names[i].localName, localPlaylists[i]);
+            !written.ok())
+            co_return written;
+    }
+    if (const QString &master = playlists.value().master; !master.isEmpty()) {
+        if (Status written = writeWhole(dir + QLatin1Char('/') + playlistName, master);
+            !written.ok())
+            co_return written;
+    }
 
     // Last, so that the copy counts only once it is whole, and its three days start now.
     if (Status stored = m_store.writeInt(completionKey(movie.id()), now().toMSecsSinceEpoch());

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stop_token>
 
+class HlsQuality;
 class HlsQualityService;
 class Movie;
 class PreferenceStore;
@@ -113,11 +114,25 @@ public:
         QString playlist;
     };
     // Reads a media playlist. A segment line, or a tag's URI, is kept when it starts with "http"
-    // and otherwise appended to `base`; its file is "seg_000042" (segments), "init_000" or
-    // "key_000" followed by its own extension (".ts" when it has none a file name can carry).
-    // Refused, with the reason: an encryption other than AES-128 or NONE, a key that is not an
-    // http(s) address, byte ranges, and any address that climbs with "..".
-    [[nodiscard]] static Result<CopyPlan> planCopy(const QString &text, const QString &base);
+    // and otherwise appended to `base`; its file is `prefix` then "seg_000042" (segments),
+    // "init_000" or "key_000" followed by its own extension (".ts" when it has none a file name
+    // can carry). Refused, with the reason: an encryption other than AES-128 or NONE, a key that is
+    // not an http(s) address, byte ranges, and any address that climbs with "..".
+    [[nodiscard]] static Result<CopyPlan> planCopy(const QString &text, const QString &base,
+                                                   const QString &prefix = {});
+    // The media playlists a copy of a variant keeps, under their local names; the first is the
+    // variant's. A variant that plays with renditions of their own (a sound track, subtitles)
+    // keeps theirs too ("r1.m3u8"…) and a master naming them all by those names, "playlist.m3u8",
+    // the one to play; otherwise the variant's own is "playlist.m3u8". A rendition that is not a
+    // web address allowed under `masterUrl`, or that climbs with "..", refuses the copy.
+    struct CopiedPlaylists
+    {
+        QList<CopiedFile> playlists;
+        // Empty when the variant's playlist is the one to play.
+        QString master;
+    };
+    [[nodiscard]] static Result<CopiedPlaylists> planPlaylists(const HlsQuality &variant,
+                                                               const QString &masterUrl);
     // The sum of the #EXTINF durations of a media playlist, in seconds.
     [[nodiscard]] static double playlistSeconds(const QString &text);
     [[nodiscard]] static QString cancelledMessage();
