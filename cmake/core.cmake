@@ -14,6 +14,11 @@ foreach(qml_file IN LISTS ZELVANO_QML_FILES)
   endif()
 endforeach()
 
+# The fuzz build runs no QML: its files are not compiled to C++ there.
+if(ZELVANO_FUZZ)
+  set_source_files_properties(${ZELVANO_QML_FILES} PROPERTIES QT_QML_SKIP_CACHEGEN TRUE)
+endif()
+
 qt_add_library(zelvano_core STATIC)
 # Compiled QML that is the same byte for byte from one clone to the next (see the script).
 get_target_property(ZELVANO_QMLCACHEGEN Qt6::qmlcachegen IMPORTED_LOCATION)

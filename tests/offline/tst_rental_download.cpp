@@ -189,6 +189,12 @@ void TestRentalDownload::playlistFunctions_data()
         << QStringList {} << refused + "clé « com.example.drm » non prise en charge";
     QTest::newRow("byte ranges") << "#EXTINF:2.0,\n#EXT-X-BYTERANGE:1000@0\nall.ts\n"
                                  << QStringList {} << refused + "segments par plages d'octets";
+    QTest::newRow("a tag naming two files")
+        << "#EXT-X-KEY:METHOD=AES-128,URI=\"k1\",IV=0x1,URI=\"https://elsewhere.test/k2\"\n"
+        << QStringList {} << refused + "adresse ambiguë dans « #EXT-X-KEY »";
+    QTest::newRow("an address without its closing quote")
+        << "#EXT-X-PART:DURATION=1,URI=\"../../x\n"
+        << QStringList {} << refused + "adresse ambiguë dans « #EXT-X-PART »";
     QTest::newRow("another tag naming a file")
         << "#EXT-X-PART:DURATION=1,URI=\"p.m4s\"\n"
         << QStringList {} << refused + "étiquette non prise en charge « #EXT-X-PART »";
@@ -253,6 +259,10 @@ void TestRentalDownload::copiedPlaylists_data()
         << "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"fr\",URI=\"../x/fr.m3u8\"\n"
            "#EXT-X-STREAM-INF:RESOLUTION=640x360,AUDIO=\"a\"\nv360.m3u8\n"
         << QStringList {} << refused + base + "../x/fr.m3u8 »";
+    QTest::newRow("a rendition naming two playlists")
+        << "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"fr\",URI=\"fr.m3u8\",URI=\"http://x/y\"\n"
+           "#EXT-X-STREAM-INF:RESOLUTION=640x360,AUDIO=\"a\"\nv360.m3u8\n"
+        << QStringList {} << "Copie hors ligne impossible : piste à l'adresse ambiguë";
     QTest::newRow("plain http under an https master")
         << "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"fr\",URI=\"http://cdn.test/fr.m3u8\"\n"
            "#EXT-X-STREAM-INF:RESOLUTION=640x360,AUDIO=\"a\"\nv360.m3u8\n"

@@ -85,6 +85,14 @@ void TestPaymentAddress::buildsTheQuery_data()
         << qint64(7)
         << "?endpoint=newSubscription&id_compte=7&montant=2500.0&total=30&formule=CLASSIQUE&id="
            "&consomme=&restant=&id_event=&id_movie=";
+    QTest::newRow("months beyond any number of days")
+        << QVariantMap {{"type", "subscription"},
+                        {"plan", "PREMIUM"},
+                        {"months", 8.98e17},
+                        {"amount", 1}}
+        << qint64(7)
+        << "?endpoint=newSubscription&id_compte=7&montant=1.0&total=&formule=PREMIUM&id="
+           "&consomme=&restant=&id_event=&id_movie=";
     QTest::newRow("plan missing")
         << QVariantMap {{"type", "subscription"}, {"months", 2}, {"amount", 5000}} << qint64(7)
         << "?endpoint=newSubscription&id_compte=7&montant=5000.0&total=60&formule=&id=&consomme="

@@ -65,6 +65,20 @@ bool climbs(const QString &address)
 
 const QString playlistName = QStringLiteral("playlist.m3u8");
 
+const QRegularExpression &uriAttribute()
+{
+    static const QRegularExpression uri(QStringLiteral("URI=\"([^\"]*)\""));
+    return uri;
+}
+
+// A tag's address is rewritten to a local name only when the tag names one, plainly: a second
+// address, or one without its closing quote, would stay in the copy as it is.
+bool addressUnclear(const QString &tag)
+{
+    const qsizetype written = tag.count(QLatin1String("URI="));
+    return written > 1 || (written == 1 && !uriAttribute().match(tag).hasMatch());
+}
+
 } // namespace
 
 DownloadedRental::DownloadedRental(QDateTime expiresAt, QString playlistPath)
@@ -193,19 +207,22 @@ qint64 RentalDownloadService::freeBytes(const QString &dir)
 Result<RentalDownloadService::CopiedPlaylists>
 RentalDownloadService::planPlaylists(const HlsQuality &variant, const QString &masterUrl)
 {
-    static const QRegularExpression uriAttribute(QStringLiteral("URI=\"([^\"]*)\""));
+    if (variant.tag().contains(QLatin1String("URI=")))
+        return refused(QStringLiteral("variante à adresse supplémentaire"));
     CopiedPlaylists copied;
     copied.playlists.append({variant.url(), playlistName});
     QString renditionTags;
     for (const HlsRendition &rendition : variant.renditions()) {
         QString tag = rendition.tag;
+        if (addressUnclear(tag) || (rendition.url.isEmpty() && tag.contains(QLatin1String("URI="))))
+            return refused(QStringLiteral("piste à l'adresse ambiguë"));
         if (!rendition.url.isEmpty()) {
             if (!HlsQualityService::isAllowedVariant(QUrl(rendition.url), QUrl(masterUrl))
                 || climbs(rendition.url))
                 return refused(QStringLiteral("piste refusée « ") + rendition.url
                                + QStringLiteral(" »"));
             const QString localName = QStringLiteral("r%1.m3u8").arg(copied.playlists.size());
-            const QRegularExpressionMatch uri = uriAttribute.match(tag);
+            const QRegularExpressionMatch uri = uriAttribute().match(tag);
             tag.replace(uri.capturedStart(1), uri.capturedLength(1), localName);
             copied.playlists.append({rendition.url, localName});
         }
@@ -222,7 +239,6 @@ RentalDownloadService::planPlaylists(const HlsQuality &variant, const QString &m
 Result<RentalDownloadService::CopyPlan>
 RentalDownloadService::planCopy(const QString &text, const QString &base, const QString &prefix)
 {
-    static const QRegularExpression uriAttribute(QStringLiteral("URI=\"([^\"]*)\""));
     static const QRegularExpression methodAttribute(QStringLiteral("METHOD=([A-Z0-9-]+)"));
     static const QRegularExpression keyFormat(QStringLiteral("KEYFORMAT=\"([^\"]*)\""));
     CopyPlan plan;
@@ -256,6 +272,9 @@ RentalDownloadService::planCopy(const QString &text, const QString &base, const 
             if (!name)
                 return refused(QStringLiteral("adresse refusée « ") + line + QStringLiteral(" »"));
             local = *name;
+        } else if (line.startsWith(QLatin1Char('#')) && addressUnclear(line)) {
+            return refused(QStringLiteral("adresse ambiguë dans « ")
+                           + line.section(QLatin1Char(':'), 0, 0) + QStringLiteral(" »"));
         } else if (line.startsWith(QLatin1String("#EXT-X-BYTERANGE"))) {
             return refused(QStringLiteral("segments par plages d'octets"));
         } else if (line.startsWith(QLatin1String("#EXT-X-KEY:"))) {
@@ -267,7 +286,7 @@ RentalDownloadService::planCopy(const QString &text, const QString &base, const 
             if (format.hasMatch() && format.captured(1) != QLatin1String("identity"))
                 return refused(QStringLiteral("clé « ") + format.captured(1)
                                + QStringLiteral(" » non prise en charge"));
-            if (const auto uri = uriAttribute.match(line); uri.hasMatch()) {
+            if (const auto uri = uriAttribute().match(line); uri.hasMatch()) {
                 const auto name = take(
                     uri.captured(1), QStringLiteral("key_%1").arg(keys++, 3, 10, QLatin1Char('0')),
                     QStringLiteral("key"));
@@ -279,7 +298,7 @@ RentalDownloadService::planCopy(const QString &text, const QString &base, const 
                 return refused(QStringLiteral("clé de chiffrement sans adresse"));
             }
         } else if (line.startsWith(QLatin1String("#EXT-X-MAP:"))) {
-            const auto uri = uriAttribute.match(line);
+            const auto uri = uriAttribute().match(line);
             const auto name = uri.hasMatch()
                 ? take(uri.captured(1),
                        QStringLiteral("init_%1").arg(inits++, 3, 10, QLatin1Char('0')),
@@ -288,7 +307,7 @@ RentalDownloadService::planCopy(const QString &text, const QString &base, const 
             if (!name)
                 return refused(QStringLiteral("section d'initialisation refusée"));
             local.replace(uri.capturedStart(1), uri.capturedLength(1), *name);
-        } else if (line.startsWith(QLatin1Char('#')) && uriAttribute.match(line).hasMatch()) {
+        } else if (line.startsWith(QLatin1Char('#')) && uriAttribute().match(line).hasMatch()) {
             // Any other tag naming a file would leave a remote address in the copy.
             return refused(QStringLiteral("étiquette non prise en charge « ")
                            + line.section(QLatin1Char(':'), 0, 0) + QStringLiteral(" »"));

@@ -44,11 +44,16 @@ QString amount(const QVariantMap &payment)
     return JsonRead::decimalText(payment.value(QStringLiteral("amount")).toDouble());
 }
 
-// A subscription lasts `months` times 30 days, one month when the data does not say.
+// A subscription lasts `months` times 30 days, one month when the data does not say; empty (the
+// service refuses it) when the product does not fit in a number.
 QString days(const QVariantMap &payment)
 {
     const QVariant months = payment.value(QStringLiteral("months"));
-    return whole((months.isValid() && !months.isNull() ? months.toLongLong() : 1) * 30);
+    qint64 total = 0;
+    if (qMulOverflow<qint64>(months.isValid() && !months.isNull() ? months.toLongLong() : 1, 30,
+                             &total))
+        return {};
+    return whole(total);
 }
 
 std::optional<PaymentQuery> queryFor(const QVariantMap &payment)
