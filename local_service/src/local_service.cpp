@@ -6,16 +6,20 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace zelvano {
 
@@ -204,14 +208,51 @@ void LocalServicePrivate::handle(const QHttpServerRequest &request,
             std::fflush(stderr);
         }
     };
+    const auto fault = std::find_if(options.faults.cbegin(), options.faults.cend(),
+                                    [&path](const Fault &f) { return f.matches(path); });
+    if (fault != options.faults.cend() && playFault(*fault, shared, send))
+        return;
     QPointer<LocalService> guard(q);
-    route(req, [this, guard, send](Reply reply) {
-        const int delay = guard ? options.slowDownMs : 0;
+    const int faultDelay = fault != options.faults.cend() ? fault->delayMs : 0;
+    route(req, [this, guard, send, faultDelay](Reply reply) {
+        const int delay = guard ? options.slowDownMs + faultDelay : 0;
         if (delay > 0)
             QTimer::singleShot(delay, guard.data(), [send, reply] { send(reply); });
         else
             send(std::move(reply));
     });
+}
+
+bool LocalServicePrivate::playFault(const Fault &fault,
+                                    const std::shared_ptr<QHttpServerResponder> &responder,
+                                    const std::function<void(Reply)> &send)
+{
+    switch (fault.kind) {
+    case Fault::Kind::Drop:
+        if (QTcpSocket *socket = responder->socket())
+            socket->abort();
+        return true;
+    case Fault::Kind::Stall:
+        stalled.append(responder);
+        return true;
+    case Fault::Kind::Html502:
+        send(Reply::html(502,
+                         QStringLiteral("<html><head><title>502 Bad Gateway</title></head><body>"
+                                        "<center><h1>502 Bad Gateway</h1></center><hr>"
+                                        "<center>nginx</center></body></html>\n")));
+        return true;
+    case Fault::Kind::Json500: {
+        Reply reply;
+        reply.status = 500;
+        reply.contentType = "application/json";
+        reply.body = R"({"error":"Erreur interne du serveur"})";
+        send(reply);
+        return true;
+    }
+    case Fault::Kind::Slow:
+        return false;
+    }
+    return false;
 }
 
 void LocalServicePrivate::route(const Request &req, const Done &done)
@@ -459,6 +500,7 @@ void LocalService::stop()
     if (!d)
         return;
     d->media.reset(); // answers waiting for media get a 503 while the sockets still exist
+    d->stalled.clear();
     d->server.reset(); // closes the listening socket and the connections
     if (d->db)
         d->db->close();
@@ -520,6 +562,47 @@ void LocalService::setPhpWarnings(bool on)
 void LocalService::setSlowDownMs(int ms)
 {
     d->options.slowDownMs = std::max(0, ms);
+}
+
+void LocalService::setFaults(const QList<Fault> &faults)
+{
+    d->options.faults = faults;
+    for (const auto &responder : std::exchange(d->stalled, {})) {
+        if (QTcpSocket *socket = responder->socket())
+            socket->abort();
+    }
+}
+
+std::optional<Fault> Fault::parse(const QString &text)
+{
+    const qsizetype equals = text.lastIndexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return std::nullopt;
+    Fault fault;
+    fault.pattern = text.left(equals);
+    const QString kind = text.mid(equals + 1);
+    static const QHash<QString, Kind> kinds = {{QStringLiteral("drop"), Kind::Drop},
+                                               {QStringLiteral("stall"), Kind::Stall},
+                                               {QStringLiteral("html502"), Kind::Html502},
+                                               {QStringLiteral("json500"), Kind::Json500}};
+    if (const auto known = kinds.constFind(kind); known != kinds.cend()) {
+        fault.kind = *known;
+        return fault;
+    }
+    bool ok = false;
+    fault.delayMs = kind.startsWith(QLatin1String("slow:")) ? kind.mid(5).toInt(&ok) : -1;
+    if (!ok || fault.delayMs < 0)
+        return std::nullopt;
+    fault.kind = Kind::Slow;
+    return fault;
+}
+
+bool Fault::matches(const QString &path) const
+{
+    return QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive,
+                                            QRegularExpression::UnanchoredWildcardConversion)
+        .match(path)
+        .hasMatch();
 }
 
 bool LocalService::prepareMediaAndWait(int timeoutMs)

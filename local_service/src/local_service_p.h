@@ -72,9 +72,14 @@ public:
     std::unique_ptr<ls::Database> db;
     std::unique_ptr<ls::MediaStore> media;
     quint16 port = 0;
+    // Answers held back by a stall fault, until the faults change or the service stops.
+    QList<std::shared_ptr<QHttpServerResponder>> stalled;
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     void route(const ls::Request &request, const ls::Done &done);
+    // Plays a fault in place of the answer; false when the answer still goes out (later).
+    bool playFault(const Fault &fault, const std::shared_ptr<QHttpServerResponder> &responder,
+                   const std::function<void(ls::Reply)> &send);
 
     // API (api.cpp)
     ls::Reply api(const ls::Request &request);

@@ -11,8 +11,9 @@
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 int signalPipe[2] = {-1, -1};
@@ -56,44 +57,56 @@ int main(int argc, char *argv[])
         "Local stand-in for the ZELVANO web service, media stores, payment page and terms page."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port to listen on (default 8765; 0 = any free port)."),
-                                        QStringLiteral("port"), QStringLiteral("8765"));
-    const QCommandLineOption dataOption(QStringLiteral("data-dir"),
-                                        QStringLiteral("Folder of the database and media (default %1).")
-                                            .arg(zelvano::LocalService::defaultDataDir()),
-                                        QStringLiteral("dir"));
-    const QCommandLineOption listenOption(QStringLiteral("listen"),
-                                          QStringLiteral("Address to listen on (default 127.0.0.1)."),
-                                          QStringLiteral("addr"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption phpOption(QStringLiteral("php-warnings"),
-                                       QStringLiteral("Put a PHP warning line before every API answer and send "
-                                                      "JSON errors with status 500."));
-    const QCommandLineOption slowOption(QStringLiteral("slow"),
-                                        QStringLiteral("Delay every answer by this many milliseconds."),
-                                        QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption extraOption(QStringLiteral("extra-films"),
-                                         QStringLiteral("Make sure the catalogue holds this many generated "
-                                                        "films in addition to the demo catalogue."),
-                                         QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption noMediaOption(QStringLiteral("no-media"),
-                                           QStringLiteral("Do not make the streams and trailers at start; "
-                                                          "make each one when it is first asked for."));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Port to listen on (default 8765; 0 = any free port)."),
+        QStringLiteral("port"), QStringLiteral("8765"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Folder of the database and media (default %1).")
+            .arg(zelvano::LocalService::defaultDataDir()),
+        QStringLiteral("dir"));
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+        QStringLiteral("addr"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption phpOption(
+        QStringLiteral("php-warnings"),
+        QStringLiteral("Put a PHP warning line before every API answer and send "
+                       "JSON errors with status 500."));
+    const QCommandLineOption slowOption(
+        QStringLiteral("slow"), QStringLiteral("Delay every answer by this many milliseconds."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption extraOption(
+        QStringLiteral("extra-films"),
+        QStringLiteral("Make sure the catalogue holds this many generated "
+                       "films in addition to the demo catalogue."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption noMediaOption(
+        QStringLiteral("no-media"),
+        QStringLiteral("Do not make the streams and trailers at start; "
+                       "make each one when it is first asked for."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every request on standard error."));
+    const QCommandLineOption faultOption(
+        QStringLiteral("fault"),
+        QStringLiteral("Play a fault on the requests whose path matches PATTERN (a wildcard): "
+                       "drop, stall, html502, json500 or slow:MS. May be given several times."),
+        QStringLiteral("PATTERN=FAULT"));
     parser.addOptions({portOption, dataOption, listenOption, phpOption, slowOption, extraOption,
-                       noMediaOption, verboseOption});
+                       noMediaOption, verboseOption, faultOption});
     parser.process(app);
 
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
     if (!ok || port > 65535) {
-        std::fprintf(stderr, "zelvano-local-service: invalid --port %s\n", qPrintable(parser.value(portOption)));
+        std::fprintf(stderr, "zelvano-local-service: invalid --port %s\n",
+                     qPrintable(parser.value(portOption)));
         return 2;
     }
     const int slow = parser.value(slowOption).toInt(&ok);
     if (!ok || slow < 0) {
-        std::fprintf(stderr, "zelvano-local-service: invalid --slow %s\n", qPrintable(parser.value(slowOption)));
+        std::fprintf(stderr, "zelvano-local-service: invalid --slow %s\n",
+                     qPrintable(parser.value(slowOption)));
         return 2;
     }
     const int extra = parser.value(extraOption).toInt(&ok);
@@ -112,6 +125,14 @@ int main(int argc, char *argv[])
     }
 
     zelvano::LocalServiceOptions options;
+    for (const QString &text : parser.values(faultOption)) {
+        const auto fault = zelvano::Fault::parse(text);
+        if (!fault) {
+            std::fprintf(stderr, "zelvano-local-service: invalid --fault %s\n", qPrintable(text));
+            return 2;
+        }
+        options.faults.append(*fault);
+    }
     options.dataDir = parser.value(dataOption);
     options.phpWarnings = parser.isSet(phpOption);
     options.slowDownMs = slow;

@@ -130,11 +130,12 @@ void click(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-LocalServiceWindow::LocalServiceWindow()
+LocalServiceWindow::LocalServiceWindow(const QList<zelvano::Fault> &faults)
 {
     zelvano::LocalServiceOptions options;
     options.dataDir = m_serviceDir.path();
     options.prepareMedia = false;
+    options.faults = faults;
     m_service = std::make_unique<zelvano::LocalService>(options);
     if (m_service->start() == 0) {
         m_startError = m_service->errorString();

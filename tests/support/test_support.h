@@ -62,7 +62,8 @@ private:
 class LocalServiceWindow
 {
 public:
-    LocalServiceWindow();
+    // The service plays `faults` from its start (the home screen's first requests included).
+    explicit LocalServiceWindow(const QList<zelvano::Fault> &faults = {});
     LocalServiceWindow(const LocalServiceWindow &) = delete;
     LocalServiceWindow &operator=(const LocalServiceWindow &) = delete;
 
@@ -70,6 +71,7 @@ public:
     [[nodiscard]] const QString &startError() const { return m_startError; }
     [[nodiscard]] AppContext &context() { return m_test->context(); }
     [[nodiscard]] RootWindow &root() { return *m_root; }
+    [[nodiscard]] zelvano::LocalService &service() { return *m_service; }
 
 private:
     QTemporaryDir m_serviceDir;

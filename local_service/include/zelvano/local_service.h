@@ -3,13 +3,32 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace zelvano {
+
+// A fault the service plays on every request whose path matches `pattern`, a wildcard matched
+// anywhere in the path ("getAllMovies", "/movies/*/240p/*"), for tests of how the client bears
+// it: the connection closed without an answer, an answer that never comes, a proxy's HTML 502
+// page, a JSON error with status 500, or the answer delayed by `delayMs`.
+struct Fault
+{
+    enum class Kind { Drop, Stall, Html502, Json500, Slow };
+
+    QString pattern;
+    Kind kind = Kind::Drop;
+    int delayMs = 0;
+
+    // "PATTERN=drop", "=stall", "=html502", "=json500" or "=slow:MS"; nullopt otherwise.
+    static std::optional<Fault> parse(const QString &text);
+    [[nodiscard]] bool matches(const QString &path) const;
+};
 
 struct LocalServiceOptions
 {
@@ -31,6 +50,8 @@ struct LocalServiceOptions
     QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
     // Log each request on stderr (the executable turns it on with --verbose).
     bool logRequests = false;
+    // Faults played on the matching requests; the first that matches wins.
+    QList<Fault> faults;
 };
 
 class LocalServicePrivate;
@@ -68,11 +89,13 @@ public:
     // "http://127.0.0.1:<port>" (the listen address; 127.0.0.1 when listening on "any").
     // It serves as apiOrigin, mediaSourceOrigin, mediaOutputOrigin and paymentOrigin.
     QUrl origin() const;
-    QUrl apiBaseUrl() const;   // origin + "/api/php/Api.php/"
+    QUrl apiBaseUrl() const; // origin + "/api/php/Api.php/"
     QUrl termsPageUrl() const; // origin + "/cgu"
 
     void setPhpWarnings(bool on);
     void setSlowDownMs(int ms);
+    // Replaces the faults; an empty list lifts them. Answers held by a stall are dropped then.
+    void setFaults(const QList<Fault> &faults);
 
     // Makes every stream and trailer now (if not made yet) and waits for them, running a
     // local event loop. Returns true when all are ready. For tests that need media.

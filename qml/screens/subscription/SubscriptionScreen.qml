@@ -183,6 +183,7 @@ ScreenPage {
             Accessible.role: Accessible.Heading
         }
         LoadingView {
+            objectName: "historyLoading"
             Layout.fillWidth: true
             Layout.preferredHeight: 96
             visible: screen.history !== null && screen.history.loading

@@ -59,8 +59,8 @@ Failure refused(const QString &why)
 // An address with a ".." step, in its path or after it, could lead a copy out of its folder.
 bool climbs(const QString &address)
 {
-    return address.split(QRegularExpression(QStringLiteral("[/\\?#]")))
-        .contains(QStringLiteral(".."));
+    static const QRegularExpression separators(QStringLiteral("[/\\?#]"));
+    return address.split(separators).contains(QStringLiteral(".."));
 }
 
 const QString playlistName = QStringLiteral("playlist.m3u8");
