@@ -32,12 +32,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 run_suite build-asan -LE "gui|webengine"
-# The programs that draw with OpenGL under Xvfb (tests/gui) end with two 56-byte blocks from Mesa's
-# swrast_dri.so, unloaded when the display closes and so before the leak check, with no name left
-# to suppress them by: those run with every check but the one for leaks.
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_suite build-asan -L gui -LE webengine
-# Qt WebEngine's Chromium frees through its own allocator shim with sized deletes that ASan
-# misreads (seen inside libQt6WebEngineCore only): the program that loads it runs without that
-# one check as well.
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0:new_delete_type_mismatch=0" run_suite build-asan -L webengine
+# Every program keeps the leak check: the sanitizer build keeps Mesa's driver loaded to the end
+# (tests/sanitizers/keep_graphics_driver.cpp) and lsan.supp names the libraries that keep blocks
+# for the process. Qt WebEngine's Chromium frees through its own allocator shim with sized deletes
+# that ASan misreads (seen inside libQt6WebEngineCore only): the programs that load it run
+# without that one check.
+run_suite build-asan -L gui -LE webengine
+ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" run_suite build-asan -L webengine
 echo "test: all tests passed, with and without sanitizers"
