@@ -32,18 +32,6 @@ namespace {
 
 constexpr int waitMs = 30000;
 
-MpvVideoItem *videoItem(QQuickItem *root)
-{
-    if (auto *item = qobject_cast<MpvVideoItem *>(root))
-        return item;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (MpvVideoItem *item = videoItem(child))
-            return item;
-    }
-    return nullptr;
-}
-
 // One cycle; false, with the step that failed in `failure`, when a screen does not come.
 bool cycle(LocalServiceWindow &window, const Movie &film, const PlaybackSource &source,
            QString &failure)
@@ -61,7 +49,8 @@ bool cycle(LocalServiceWindow &window, const Movie &film, const PlaybackSource &
     if (!step(window.root().waitFor(QStringLiteral("movieDetailsScreen"), waitMs), "details"))
         return false;
     router.open(QStringLiteral("/player"), QVariant::fromValue(source));
-    QPointer<MpvVideoItem> surface = videoItem(window.root().window()->contentItem());
+    QPointer<MpvVideoItem> surface
+        = BenchSupport::findVideoItem(window.root().window()->contentItem());
     if (!step(surface && QTest::qWaitFor([&] { return surface && surface->frameShown(); }, waitMs),
               "player"))
         return false;

@@ -35,19 +35,6 @@ namespace {
 
 constexpr int waitMs = 30000;
 
-// Screens on the stack belong to it by the item tree only.
-MpvVideoItem *videoItem(QQuickItem *root)
-{
-    if (auto *item = qobject_cast<MpvVideoItem *>(root))
-        return item;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (MpvVideoItem *item = videoItem(child))
-            return item;
-    }
-    return nullptr;
-}
-
 // Our side: the route opens, the player screen builds, libmpv opens the stream, and the video
 // item draws the first picture.
 std::optional<double> openPlayer(AppContext &context, RootWindow &window,
@@ -57,7 +44,7 @@ std::optional<double> openPlayer(AppContext &context, RootWindow &window,
     clock.start();
     context.router()->open(QStringLiteral("/player"), QVariant::fromValue(source));
     // The screen is built as the route opens; then only the event loop runs until the picture.
-    QPointer<MpvVideoItem> surface = videoItem(window.window()->contentItem());
+    QPointer<MpvVideoItem> surface = BenchSupport::findVideoItem(window.window()->contentItem());
     if (!surface)
         return std::nullopt;
     QEventLoop loop;

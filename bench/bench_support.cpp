@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include "mpv_video_item.h"
 #include "settings.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,18 @@
 #include <numeric>
 
 namespace BenchSupport {
+
+MpvVideoItem *findVideoItem(QQuickItem *root)
+{
+    if (auto *item = qobject_cast<MpvVideoItem *>(root))
+        return item;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (MpvVideoItem *item = findVideoItem(child))
+            return item;
+    }
+    return nullptr;
+}
 
 Figures summarise(std::vector<double> samples)
 {

@@ -9,7 +9,14 @@
 #include <atomic>
 #include <vector>
 
+class MpvVideoItem;
+class QQuickItem;
+
 namespace BenchSupport {
+
+// The video item of the player screen under `root`, searched through the item tree (the screens
+// on the router's stack belong to it by the tree only); null when there is none.
+MpvVideoItem *findVideoItem(QQuickItem *root);
 
 struct Figures
 {
