@@ -99,7 +99,8 @@ private:
     // Fetches again the way the screen offers: its retry button, its pull, or the home screen's
     // pull and the screen opened anew.
     void recover(const QString &route);
-    void pullEverything();
+    // Pulls every list on screen; false when none can be pulled.
+    bool pullEverything();
 
     std::unique_ptr<LocalServiceWindow> m_window;
 };
@@ -114,12 +115,13 @@ void TestServiceFaults::screensBearFaultsAndRecover_data()
     }
 }
 
-void TestServiceFaults::pullEverything()
+bool TestServiceFaults::pullEverything()
 {
     QList<QQuickItem *> pulls;
     collectOfType(m_window->root().window()->contentItem(), "PullToRefresh", pulls);
     for (QQuickItem *pull : pulls)
         QMetaObject::invokeMethod(pull, "refresh");
+    return !pulls.isEmpty();
 }
 
 void TestServiceFaults::recover(const QString &route)
@@ -128,12 +130,8 @@ void TestServiceFaults::recover(const QString &route)
         TestSupport::click(retry);
         return;
     }
-    QList<QQuickItem *> pulls;
-    collectOfType(m_window->root().window()->contentItem(), "PullToRefresh", pulls);
-    if (!pulls.isEmpty()) {
-        pullEverything();
+    if (pullEverything())
         return;
-    }
     Router &router = *m_window->context().router();
     router.go("/home");
     QVERIFY(m_window->root().waitFor("homeScreen"));
