@@ -3,8 +3,8 @@
 // list, the rentals following the session, and the keyboard.
 
 #include "await_task.h"
-#include "fake_http_server.h"
 #include "keyboard.h"
+#include "recording_server.h"
 #include "router.h"
 #include "series_controller.h"
 #include "test_support.h"
@@ -14,7 +14,7 @@
 #include <QTest>
 
 using TestSupport::click;
-using TestSupport::FakeHttpServer;
+using TestSupport::RecordingServer;
 using TestSupport::RootWindow;
 using TestSupport::TestContext;
 
@@ -60,7 +60,7 @@ class TestCatalogueScreens : public QObject
     Q_OBJECT
 
 private:
-    FakeHttpServer m_server;
+    RecordingServer m_server;
     std::unique_ptr<TestContext> m_test;
     std::unique_ptr<RootWindow> m_root;
 
@@ -84,12 +84,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_server.setApiAnswer(allMovies, catalogue);
-        m_server.setApiAnswer(subscription, catalogue);
-        m_server.setApiAnswer(rental, catalogue);
-        m_server.setApiAnswer(freeMovies, R"({"message": )" + catalogue + "}");
-        m_server.setApiAnswer(QStringLiteral("connectUser"), R"({"message": 7})");
-        m_server.setApiAnswer(QStringLiteral("getAccountData"), R"([{"username": "awa"}])");
+        m_server.answer(allMovies, catalogue);
+        m_server.answer(subscription, catalogue);
+        m_server.answer(rental, catalogue);
+        m_server.answer(freeMovies, R"({"message": )" + catalogue + "}");
+        m_server.answer(QStringLiteral("connectUser"), R"({"message": 7})");
+        m_server.answer(QStringLiteral("getAccountData"), R"([{"username": "awa"}])");
         m_test = std::make_unique<TestContext>(
             AppContext::Options {.apiBaseUrl = m_server.apiBaseUrl()});
     }
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void cleanup()
     {
         for (const QString &endpoint : {allMovies, subscription, rental, freeMovies, rented})
-            m_server.release(FakeHttpServer::apiPath(endpoint));
+            m_server.release(endpoint);
         m_root.reset();
         m_test.reset();
     }
@@ -203,11 +203,11 @@ private Q_SLOTS:
         QFETCH(QString, emptyText);
         QFETCH(QStringList, cards);
 
-        m_server.hold(FakeHttpServer::apiPath(endpoint));
+        m_server.hold(endpoint);
         show();
         router().open(path);
         QVERIFY(m_root->waitFor(QStringLiteral("listLoading")));
-        m_server.release(FakeHttpServer::apiPath(endpoint));
+        m_server.release(endpoint);
         QQuickItem *view = m_root->waitFor(list);
         QVERIFY(view);
         QTRY_COMPARE(TestSupport::filmTitles(view), cards);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(!m_root->find(QStringLiteral("emptyText")));
 
         // A list fetched again as empty, from the home screen's pull.
-        m_server.setApiAnswer(endpoint, empty);
+        m_server.answer(endpoint, empty);
         AsyncProvider *provider = endpoint == subscription
             ? m_test->context().subscriptionMoviesProvider()
             : endpoint == rental ? m_test->context().rentalMoviesProvider()
@@ -228,7 +228,7 @@ private Q_SLOTS:
 
     void rentalsFollowTheSession()
     {
-        m_server.setApiAnswer(
+        m_server.answer(
             rented,
             array({record(1, QStringLiteral("Sang d'Ébène"), QStringLiteral("Film"),
                           QStringLiteral("Aventure")),
@@ -250,9 +250,9 @@ private Q_SLOTS:
         QVERIFY(!m_root->find(QStringLiteral("signedOutView")));
         QTRY_COMPARE(TestSupport::filmTitles(list),
                      (QStringList {"Sang d'Ébène", "Aventure à Dakar", "Kora"}));
-        const QList<QUrl> &requests = m_server.requests();
-        QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [](const QUrl &url) {
-            return url.path() == FakeHttpServer::apiPath(rented) && url.query() == u"id=7"_qs;
+        const auto requests = m_server.requestsTo(rented);
+        QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [](const auto &request) {
+            return request.query.toString() == u"id=7"_qs;
         }));
 
         // The title alone is searched; "Film" keeps FILM; "Série" does not keep serie.
@@ -273,7 +273,7 @@ private Q_SLOTS:
 
         // A pull fetches the list again.
         QMetaObject::invokeMethod(controller, "refresh");
-        QTRY_COMPARE(m_server.requestCount(FakeHttpServer::apiPath(rented)), 2);
+        QTRY_COMPARE(m_server.requestCount(rented), 2);
 
         // Signing out switches the view at once.
         QVERIFY(TestSupport::awaitTask(m_test->context().auth()->logout()).ok());

@@ -1,12 +1,12 @@
-#include "fake_http_server.h"
 #include "home_controller.h"
+#include "recording_server.h"
 #include "router.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-using TestSupport::FakeHttpServer;
+using TestSupport::RecordingServer;
 
 namespace {
 
@@ -55,22 +55,19 @@ class TestHomeController : public QObject
     Q_OBJECT
 
 private:
-    FakeHttpServer m_server;
+    RecordingServer m_server;
     std::unique_ptr<TestSupport::TestContext> m_test;
 
     AppContext &context() { return m_test->context(); }
-    int requests(const QString &endpoint) const
-    {
-        return m_server.requestCount(FakeHttpServer::apiPath(endpoint));
-    }
+    int requests(const QString &endpoint) const { return m_server.requestCount(endpoint); }
 
 private Q_SLOTS:
     void init()
     {
-        m_server.setApiAnswer(allMovies, array(films(7)));
-        m_server.setApiAnswer(subscription, array(films(2, 100)));
-        m_server.setApiAnswer(rental, array(films(2, 200)));
-        m_server.setApiAnswer(freeMovies, R"({"message": )" + array(films(2, 300)) + "}");
+        m_server.answer(allMovies, array(films(7)));
+        m_server.answer(subscription, array(films(2, 100)));
+        m_server.answer(rental, array(films(2, 200)));
+        m_server.answer(freeMovies, R"({"message": )" + array(films(2, 300)) + "}");
         m_test = std::make_unique<TestSupport::TestContext>(
             AppContext::Options {.apiBaseUrl = m_server.apiBaseUrl()});
     }
@@ -80,7 +77,7 @@ private Q_SLOTS:
         // Requests a test left waiting are answered and ended before the context goes: a reply
         // destroyed unanswered would leave its fetch suspended for good.
         for (const QString &endpoint : {allMovies, subscription, rental, freeMovies})
-            m_server.release(FakeHttpServer::apiPath(endpoint));
+            m_server.release(endpoint);
         const QList<AsyncProvider *> lists
             = {context().allMoviesProvider(), context().freeMoviesProvider(),
                context().rentalMoviesProvider(), context().subscriptionMoviesProvider()};
@@ -91,14 +88,14 @@ private Q_SLOTS:
 
     void statesAndTheRequestsEachOneMakes()
     {
-        m_server.setApiAnswer(allMovies, R"({"error": "Base indisponible"})");
+        m_server.answer(allMovies, R"({"error": "Base indisponible"})");
         HomeController home(context(), nullptr);
         QCOMPARE(home.state(), HomeController::State::Loading);
         QTRY_COMPARE(home.state(), HomeController::State::Error);
         // The rows belong to the page that shows the list: nothing else was asked for.
         QCOMPARE(m_server.requests().size(), 1);
 
-        m_server.setApiAnswer(allMovies, array(films(7)));
+        m_server.answer(allMovies, array(films(7)));
         home.retry();
         QCOMPARE(home.state(), HomeController::State::Loading);
         QTRY_COMPARE(home.state(), HomeController::State::Data);
@@ -109,8 +106,8 @@ private Q_SLOTS:
             QCOMPARE(requests(endpoint), 1);
 
         // Pull-to-refresh asks for the four lists again; the page keeps what it shows meanwhile.
-        m_server.hold(FakeHttpServer::apiPath(allMovies));
-        m_server.hold(FakeHttpServer::apiPath(rental));
+        m_server.hold(allMovies);
+        m_server.hold(rental);
         home.refresh();
         QTRY_COMPARE(requests(allMovies), 3);
         QTRY_COMPARE(requests(rental), 2);
@@ -121,8 +118,8 @@ private Q_SLOTS:
         QVERIFY(home.rentalRow()->shown());
 
         // "Réessayer" is the all-films list only.
-        m_server.setApiAnswer(allMovies, R"({"error": "Base indisponible"})");
-        m_server.release(FakeHttpServer::apiPath(allMovies));
+        m_server.answer(allMovies, R"({"error": "Base indisponible"})");
+        m_server.release(allMovies);
         QTRY_COMPARE(home.state(), HomeController::State::Error);
         home.retry();
         QTRY_COMPARE(requests(allMovies), 4);
@@ -134,9 +131,9 @@ private Q_SLOTS:
     {
         QList<QByteArray> streaming = films(16, 100);
         streaming.prepend(episodeJson(90, QStringLiteral("Série S"), 1, 1));
-        m_server.setApiAnswer(subscription, array(streaming));
-        m_server.setAnswer(FakeHttpServer::apiPath(rental), FakeHttpServer::Answer::dropped());
-        m_server.setApiAnswer(freeMovies, R"({"message": []})");
+        m_server.answer(subscription, array(streaming));
+        m_server.drop(rental);
+        m_server.answer(freeMovies, R"({"message": []})");
 
         HomeController home(context(), nullptr);
         QTRY_VERIFY(home.streamingRow()->shown());
@@ -157,7 +154,7 @@ private Q_SLOTS:
     {
         QList<QByteArray> all = films(6);
         all.prepend(episodeJson(50, QStringLiteral("Série S"), 2, 1));
-        m_server.setApiAnswer(allMovies, array(all));
+        m_server.answer(allMovies, array(all));
         HomeController home(context(), nullptr);
         QTRY_COMPARE(home.featured()->count(), 5);
         QCOMPARE(home.featured()->movies().constFirst().id(), qint64(50));
@@ -166,11 +163,11 @@ private Q_SLOTS:
 
     void navigation()
     {
-        m_server.setApiAnswer(subscription,
-                              array({filmJson(7, QStringLiteral("Yeelen")),
-                                     episodeJson(21, QStringLiteral("S"), 2, 1),
-                                     episodeJson(12, QStringLiteral("S"), 1, 2),
-                                     episodeJson(11, QStringLiteral("S"), 1, 1)}));
+        m_server.answer(subscription,
+                        array({filmJson(7, QStringLiteral("Yeelen")),
+                               episodeJson(21, QStringLiteral("S"), 2, 1),
+                               episodeJson(12, QStringLiteral("S"), 1, 2),
+                               episodeJson(11, QStringLiteral("S"), 1, 1)}));
         HomeController home(context(), nullptr);
         Router &router = *context().router();
         QTRY_VERIFY(home.streamingRow()->shown());
@@ -253,7 +250,7 @@ private Q_SLOTS:
 
     void noCarouselWithoutFilms()
     {
-        m_server.setApiAnswer(allMovies, "[]");
+        m_server.answer(allMovies, "[]");
         HomeController home(context(), nullptr);
         QTRY_COMPARE(home.state(), HomeController::State::Data);
         QCOMPARE(home.featured()->count(), 0);

@@ -1,13 +1,13 @@
 #include "await_task.h"
-#include "fake_http_server.h"
 #include "movie_service.h"
+#include "recording_server.h"
 #include "test_support.h"
 
 #include <QCoroTask>
 #include <QTest>
 #include <QUrlQuery>
 
-using TestSupport::FakeHttpServer;
+using TestSupport::RecordingServer;
 
 namespace {
 
@@ -30,7 +30,7 @@ class TestMovieService : public QObject
     Q_OBJECT
 
 private:
-    FakeHttpServer m_server;
+    RecordingServer m_server;
     std::unique_ptr<TestSupport::TestContext> m_context;
 
     MovieService &service() { return m_context->context().movieService(); }
@@ -83,9 +83,10 @@ private Q_SLOTS:
         QFETCH(bool, drop);
         QFETCH(QStringList, titles);
         QFETCH(QString, failure);
-        m_server.setAnswer(FakeHttpServer::apiPath(QStringLiteral("getAllMovies")),
-                           drop ? FakeHttpServer::Answer::dropped()
-                                : FakeHttpServer::Answer {body});
+        if (drop)
+            m_server.drop(QStringLiteral("getAllMovies"));
+        else
+            m_server.answer(QStringLiteral("getAllMovies"), body);
 
         const auto result = TestSupport::awaitTask(service().getAllMovies());
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QFETCH(QString, call);
         QFETCH(QByteArray, body);
         QFETCH(QStringList, titles);
-        m_server.setApiAnswer(call, body);
+        m_server.answer(call, body);
 
         QList<Movie> movies;
         if (call == QLatin1String("getFreeMovies"))
@@ -145,26 +146,26 @@ private Q_SLOTS:
             movies = TestSupport::awaitTask(service().getRentedMoviesByUser(7));
 
         QCOMPARE(::titles(movies), titles);
-        QCOMPARE(m_server.requests().constLast().path(), FakeHttpServer::apiPath(call));
+        QCOMPARE(m_server.requests().constLast().path, call);
     }
 
     void catchingCallsSwallowTransportFailures()
     {
         const QString endpoint = QStringLiteral("getMoviesForRental");
-        m_server.setAnswer(FakeHttpServer::apiPath(endpoint), FakeHttpServer::Answer::dropped());
+        m_server.drop(endpoint);
         QVERIFY(TestSupport::awaitTask(service().getRentalMovies()).isEmpty());
     }
 
     void rentedMoviesAskForTheUser()
     {
-        const QString path = FakeHttpServer::apiPath(QStringLiteral("getRentedMoviesByUser"));
-        m_server.setApiAnswer(QStringLiteral("getRentedMoviesByUser"), twoFilms);
+        const QString path = QStringLiteral("getRentedMoviesByUser");
+        m_server.answer(path, twoFilms);
 
         QCOMPARE(TestSupport::awaitTask(service().getRentedMoviesByUser(7)).size(), 2);
 
-        const QUrl request = m_server.requests().constLast();
-        QCOMPARE(request.path(), path);
-        QCOMPARE(QUrlQuery(request).queryItems(), (QList<QPair<QString, QString>> {{"id", "7"}}));
+        const auto request = m_server.requests().constLast();
+        QCOMPARE(request.path, path);
+        QCOMPARE(request.query.queryItems(), (QList<QPair<QString, QString>> {{"id", "7"}}));
     }
 };
 

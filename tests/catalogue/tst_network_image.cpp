@@ -1,6 +1,6 @@
 #include "decoded_image_cache.h"
-#include "fake_http_server.h"
 #include "network_image_provider.h"
+#include "recording_server.h"
 
 #include <QBuffer>
 #include <QQuickTextureFactory>
@@ -10,7 +10,7 @@
 
 #include <memory>
 
-using TestSupport::FakeHttpServer;
+using TestSupport::RecordingServer;
 
 namespace {
 
@@ -98,66 +98,67 @@ private Q_SLOTS:
     {
         DecodedImageCache::instance().setLimits(DecodedImageCache::defaultMaxBytes,
                                                 DecodedImageCache::defaultMaxCount);
-        FakeHttpServer server;
-        FakeHttpServer::Answer image {poster(), "image/png"};
-        image.headers = "Cache-Control: max-age=3600\r\n";
-        server.setAnswer(QStringLiteral("/images/a.png"), image);
-        const QUrl address = server.origin().resolved(QUrl(QStringLiteral("/images/a.png")));
+        RecordingServer server;
+        const QString path = QStringLiteral("images/a.png");
+        server.answer(path,
+                      {.body = poster(),
+                       .status = 200,
+                       .contentType = "image/png",
+                       .headers = {{"Cache-Control", "max-age=3600"}}});
+        const QUrl address = server.pageUrl(path);
         QTemporaryDir diskCache;
         NetworkImageProvider provider(diskCache.path());
 
         const Loaded first = load(provider, idOf("crop", address), QSize(240, 360));
         QCOMPARE(first.error, QString());
         QCOMPARE(first.image.size(), QSize(240, 360));
-        QCOMPARE(server.requestCount(QStringLiteral("/images/a.png")), 1);
+        QCOMPARE(server.requestCount(path), 1);
 
         // Same address and size: the decoded image, without a request.
         const qint64 kept = DecodedImageCache::instance().bytes();
         QCOMPARE(load(provider, idOf("crop", address), QSize(240, 360)).image, first.image);
-        QCOMPARE(server.requestCount(QStringLiteral("/images/a.png")), 1);
+        QCOMPARE(server.requestCount(path), 1);
 
         // Another size: decoded again, from the disk cache.
         QCOMPARE(load(provider, idOf("fit", address), QSize(100, 100)).image.size(),
                  QSize(67, 100));
-        QCOMPARE(server.requestCount(QStringLiteral("/images/a.png")), 1);
+        QCOMPARE(server.requestCount(path), 1);
         QVERIFY(DecodedImageCache::instance().bytes() > kept);
     }
 
     void failuresEndInAnError_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("missing") << QStringLiteral("/images/missing.jpg");
-        QTest::newRow("not a picture") << QStringLiteral("/images/page.jpg");
-        QTest::newRow("connection dropped") << QStringLiteral("/images/dropped.jpg");
+        QTest::newRow("missing") << QStringLiteral("images/missing.jpg");
+        QTest::newRow("not a picture") << QStringLiteral("images/page.jpg");
+        QTest::newRow("connection dropped") << QStringLiteral("images/dropped.jpg");
     }
 
     void failuresEndInAnError()
     {
         QFETCH(QString, path);
-        FakeHttpServer server;
-        server.setAnswer(QStringLiteral("/images/page.jpg"),
-                         {"<html>Maintenance</html>", "text/html"});
-        server.setAnswer(QStringLiteral("/images/dropped.jpg"), FakeHttpServer::Answer::dropped());
+        RecordingServer server;
+        server.answer(QStringLiteral("images/page.jpg"), "<html>Maintenance</html>");
+        server.drop(QStringLiteral("images/dropped.jpg"));
         QTemporaryDir diskCache;
         NetworkImageProvider provider(diskCache.path());
 
-        const Loaded loaded
-            = load(provider, idOf("crop", server.origin().resolved(QUrl(path))), QSize(240, 360));
+        const Loaded loaded = load(provider, idOf("crop", server.pageUrl(path)), QSize(240, 360));
         QVERIFY(!loaded.error.isEmpty());
         QVERIFY(loaded.image.isNull());
     }
 
     void cancelledLoadStillEnds()
     {
-        FakeHttpServer server;
-        server.hold(QStringLiteral("/images/slow.png"));
+        RecordingServer server;
+        const QString path = QStringLiteral("images/slow.png");
+        server.hold(path);
         QTemporaryDir diskCache;
         NetworkImageProvider provider(diskCache.path());
-        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
-            idOf("crop", server.origin().resolved(QUrl(QStringLiteral("/images/slow.png")))),
-            QSize(240, 360)));
+        std::unique_ptr<QQuickImageResponse> response(
+            provider.requestImageResponse(idOf("crop", server.pageUrl(path)), QSize(240, 360)));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QTRY_COMPARE(server.requestCount(QStringLiteral("/images/slow.png")), 1);
+        QTRY_COMPARE(server.requestCount(path), 1);
 
         response->cancel();
         QVERIFY(finished.wait());

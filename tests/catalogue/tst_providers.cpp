@@ -1,7 +1,7 @@
 #include "async_provider.h"
-#include "fake_http_server.h"
 #include "movies_provider.h"
 #include "provider_family.h"
+#include "recording_server.h"
 #include "test_support.h"
 
 #include <QCoroSignal>
@@ -11,7 +11,7 @@
 
 #include <memory>
 
-using TestSupport::FakeHttpServer;
+using TestSupport::RecordingServer;
 
 namespace {
 
@@ -55,7 +55,7 @@ public:
     {
         for (const auto &request : m_requests) {
             if (!request->isAnswered())
-                request->answer(Failure{QStringLiteral("test over")});
+                request->answer(Failure {QStringLiteral("test over")});
         }
     }
 
@@ -209,13 +209,13 @@ private Q_SLOTS:
     // The five catalogue providers of the application context, against a server.
     void catalogueProvidersReadTheirEndpoints()
     {
-        FakeHttpServer server;
+        RecordingServer server;
         const QByteArray film = R"([{"id": 1, "title": "Yeelen", "type": "Film"}])";
-        server.setApiAnswer(QStringLiteral("getAllMovies"), R"({"error": "Base indisponible"})");
-        server.setApiAnswer(QStringLiteral("getFreeMovies"), R"({"message": )" + film + "}");
-        server.setApiAnswer(QStringLiteral("getMoviesForRental"), film);
-        server.setApiAnswer(QStringLiteral("getMoviesForSubscription"), film);
-        server.setApiAnswer(QStringLiteral("getRentedMoviesByUser"), film);
+        server.answer(QStringLiteral("getAllMovies"), R"({"error": "Base indisponible"})");
+        server.answer(QStringLiteral("getFreeMovies"), R"({"message": )" + film + "}");
+        server.answer(QStringLiteral("getMoviesForRental"), film);
+        server.answer(QStringLiteral("getMoviesForSubscription"), film);
+        server.answer(QStringLiteral("getRentedMoviesByUser"), film);
         TestSupport::TestContext test({.apiBaseUrl = server.apiBaseUrl()});
         AppContext &context = test.context();
 
@@ -232,11 +232,10 @@ private Q_SLOTS:
                      QStringLiteral("Yeelen"));
         }
         QCOMPARE(server.requests().size(), 5);
-        for (const QUrl &request : server.requests()) {
-            if (request.path().endsWith(QLatin1String("getRentedMoviesByUser")))
-                QCOMPARE(QUrlQuery(request).queryItemValue(QStringLiteral("id")),
-                         QStringLiteral("7"));
-        }
+        const auto rented = server.requestsTo(QStringLiteral("getRentedMoviesByUser"));
+        QCOMPARE(rented.size(), 1);
+        QCOMPARE(rented.constFirst().query.queryItemValue(QStringLiteral("id")),
+                 QStringLiteral("7"));
     }
 };
 

@@ -4,7 +4,7 @@
 
 #include "auth_provider.h"
 #include "await_task.h"
-#include "fake_http_server.h"
+#include "recording_server.h"
 #include "router.h"
 #include "test_support.h"
 
@@ -12,7 +12,7 @@
 #include <QTest>
 
 using TestSupport::click;
-using TestSupport::FakeHttpServer;
+using TestSupport::RecordingServer;
 using TestSupport::RootWindow;
 using TestSupport::TestContext;
 
@@ -36,7 +36,7 @@ class TestEventsScreens : public QObject
     Q_OBJECT
 
 private:
-    FakeHttpServer m_server;
+    RecordingServer m_server;
     std::unique_ptr<TestContext> m_test;
     std::unique_ptr<RootWindow> m_root;
 
@@ -54,9 +54,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_server.setApiAnswer(events, eventsAnswer);
-        m_server.setApiAnswer(QStringLiteral("connectUser"), R"({"message": 7})");
-        m_server.setApiAnswer(QStringLiteral("getAccountData"), R"([{"username": "awa"}])");
+        m_server.answer(events, eventsAnswer);
+        m_server.answer(QStringLiteral("connectUser"), R"({"message": 7})");
+        m_server.answer(QStringLiteral("getAccountData"), R"([{"username": "awa"}])");
         m_test = std::make_unique<TestContext>(
             AppContext::Options {.apiBaseUrl = m_server.apiBaseUrl()});
         m_root = std::make_unique<RootWindow>(m_test->context());
@@ -66,17 +66,17 @@ private Q_SLOTS:
     void cleanup()
     {
         for (const QString &endpoint : {events, tickets, notifications})
-            m_server.release(FakeHttpServer::apiPath(endpoint));
+            m_server.release(endpoint);
         m_root.reset();
         m_test.reset();
     }
 
     void eventsListAndAnEventsPage()
     {
-        m_server.hold(FakeHttpServer::apiPath(events));
+        m_server.hold(events);
         router().open(QStringLiteral("/events"));
         QVERIFY(m_root->waitFor(QStringLiteral("listLoading")));
-        m_server.release(FakeHttpServer::apiPath(events));
+        m_server.release(events);
         QTRY_COMPARE(
             TestSupport::findAll(m_root->window()->contentItem(), QStringLiteral("eventCard"))
                 .size(),
@@ -128,7 +128,7 @@ private Q_SLOTS:
 
     void anEmptyOrUnreadableEventsAnswerShowsTheEmptyText()
     {
-        m_server.setApiAnswer(events, R"([{"id": 4}])");
+        m_server.answer(events, R"([{"id": 4}])");
         router().open(QStringLiteral("/events"));
         QTRY_VERIFY(shows(QStringLiteral("Aucun événement disponible")));
     }
@@ -139,19 +139,20 @@ private Q_SLOTS:
         QTRY_VERIFY(shows(QStringLiteral("Connectez-vous pour voir vos tickets")));
 
         // The tickets arrive before the events: cards name the event's number until then.
-        m_server.setApiAnswer(tickets, R"({"message": [{"id": 31, "id_event": 4, "numero": 1204},
+        m_server.answer(tickets, R"({"message": [{"id": 31, "id_event": 4, "numero": 1204},
                                                        {"id": 32, "id_event": 9, "numero": 1205},
                                                        {"id": 33, "id_event": 5, "numero": 1206}]})");
-        m_server.hold(FakeHttpServer::apiPath(events));
+        m_server.hold(events);
         signIn();
         QTRY_COMPARE(
             TestSupport::findAll(m_root->window()->contentItem(), QStringLiteral("ticketCard"))
                 .size(),
             3);
         QVERIFY(shows(QStringLiteral("Événement #4")));
-        QVERIFY(std::any_of(m_server.requests().cbegin(), m_server.requests().cend(),
-                            [](const QUrl &url) { return url.query() == u"id_compte=7"_qs; }));
-        m_server.release(FakeHttpServer::apiPath(events));
+        QVERIFY(std::any_of(
+            m_server.requests().cbegin(), m_server.requests().cend(),
+            [](const auto &request) { return request.query.toString() == u"id_compte=7"_qs; }));
+        m_server.release(events);
         QTRY_VERIFY(shows(QStringLiteral("Événement: Avant-première")));
         QVERIFY(shows(QStringLiteral("Événement #9")));
         QVERIFY(shows(QStringLiteral("Numéro : 1204")));
@@ -170,11 +171,11 @@ private Q_SLOTS:
         }
 
         // A pull fetches the tickets again, not the events.
-        const int ticketRequests = m_server.requestCount(FakeHttpServer::apiPath(tickets));
-        const int eventRequests = m_server.requestCount(FakeHttpServer::apiPath(events));
+        const int ticketRequests = m_server.requestCount(tickets);
+        const int eventRequests = m_server.requestCount(events);
         QMetaObject::invokeMethod(m_root->find(QStringLiteral("ticketsPull")), "refresh");
-        QTRY_COMPARE(m_server.requestCount(FakeHttpServer::apiPath(tickets)), ticketRequests + 1);
-        QCOMPARE(m_server.requestCount(FakeHttpServer::apiPath(events)), eventRequests);
+        QTRY_COMPARE(m_server.requestCount(tickets), ticketRequests + 1);
+        QCOMPARE(m_server.requestCount(events), eventRequests);
 
         // Signed out, the page says so at once.
         QVERIFY(TestSupport::awaitTask(m_test->context().auth()->logout()).ok());
@@ -185,7 +186,7 @@ private Q_SLOTS:
 
     void noTicketsShowsTheIconAndText()
     {
-        m_server.setApiAnswer(tickets, R"({"message": "Aucun ticket pour ce compte"})");
+        m_server.answer(tickets, R"({"message": "Aucun ticket pour ce compte"})");
         signIn();
         router().open(QStringLiteral("/my-tickets"));
         QTRY_VERIFY(shows(QStringLiteral("Aucun ticket acheté")));
@@ -194,7 +195,7 @@ private Q_SLOTS:
 
     void notificationsInTheServicesOrder()
     {
-        m_server.setApiAnswer(notifications, R"({"message": [
+        m_server.answer(notifications, R"({"message": [
             {"id": 2, "title": "Offre", "date": "2025-01-02", "content": "PREMIUM"},
             {"id": 9, "title": "Maintenance", "date": null, "content": "Dimanche"},
             {"id": 1, "title": "Bienvenue", "date": "2025-03-01", "content": "Bonjour"}]})");
@@ -214,12 +215,12 @@ private Q_SLOTS:
         }
         QCOMPARE(titles, (QStringList {"Offre", "Maintenance", "Bienvenue"}));
         QCOMPARE(dates, (QStringList {"2025-01-02", "-", "2025-03-01"}));
-        QCOMPARE(m_server.requests().constLast().query(), QString());
+        QCOMPARE(m_server.requests().constLast().query.toString(), QString());
 
         // The same list signed in, from the cache; a retry after an empty answer fetches again.
         signIn();
-        QCOMPARE(m_server.requestCount(FakeHttpServer::apiPath(notifications)), 1);
-        m_server.setApiAnswer(notifications, R"({"message": []})");
+        QCOMPARE(m_server.requestCount(notifications), 1);
+        m_server.answer(notifications, R"({"message": []})");
         QMetaObject::invokeMethod(m_root->find(QStringLiteral("notificationsPull")), "refresh");
         QTRY_VERIFY(shows(QStringLiteral("Aucune notification")));
     }

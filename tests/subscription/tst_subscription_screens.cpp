@@ -4,7 +4,7 @@
 
 #include "auth_provider.h"
 #include "await_task.h"
-#include "fake_http_server.h"
+#include "recording_server.h"
 #include "router.h"
 #include "test_support.h"
 
@@ -12,7 +12,7 @@
 #include <QTest>
 
 using TestSupport::click;
-using TestSupport::FakeHttpServer;
+using TestSupport::RecordingServer;
 using TestSupport::RootWindow;
 using TestSupport::TestContext;
 
@@ -36,7 +36,7 @@ class TestSubscriptionScreens : public QObject
     Q_OBJECT
 
 private:
-    FakeHttpServer m_server;
+    RecordingServer m_server;
     std::unique_ptr<TestContext> m_test;
     std::unique_ptr<RootWindow> m_root;
 
@@ -64,11 +64,11 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_server.setApiAnswer(QStringLiteral("connectUser"), R"({"message": 7})");
-        m_server.setApiAnswer(QStringLiteral("getAccountData"), R"([{"username": "awa"}])");
-        m_server.setApiAnswer(plan, R"({"error": "Aucun abonnement actif pour ce compte"})");
-        m_server.setApiAnswer(history, "[]");
-        m_server.setApiAnswer(amounts, R"({"data": {"classique": 2500, "premium": "5000"}})");
+        m_server.answer(QStringLiteral("connectUser"), R"({"message": 7})");
+        m_server.answer(QStringLiteral("getAccountData"), R"([{"username": "awa"}])");
+        m_server.answer(plan, R"({"error": "Aucun abonnement actif pour ce compte"})");
+        m_server.answer(history, "[]");
+        m_server.answer(amounts, R"({"data": {"classique": 2500, "premium": "5000"}})");
         m_test = std::make_unique<TestContext>(
             AppContext::Options {.apiBaseUrl = m_server.apiBaseUrl()});
         m_root = std::make_unique<RootWindow>(m_test->context());
@@ -110,8 +110,8 @@ private Q_SLOTS:
 
     void planHistoryAndPull()
     {
-        m_server.setApiAnswer(plan, R"({"message": "Classique"})");
-        m_server.setApiAnswer(history, twoSubscriptions);
+        m_server.answer(plan, R"({"message": "Classique"})");
+        m_server.answer(history, twoSubscriptions);
         signIn();
         router().open(QStringLiteral("/subscription"));
         QTRY_COMPARE(
@@ -148,16 +148,16 @@ private Q_SLOTS:
         QVERIFY(first >= 0);
         QCOMPARE(shown.mid(first, expected.size()), expected);
         // A pull asks for both again; the page keeps what it shows until the answers come.
-        const int plans = m_server.requestCount(FakeHttpServer::apiPath(plan));
-        const int histories = m_server.requestCount(FakeHttpServer::apiPath(history));
-        m_server.setApiAnswer(plan, R"({"message": ""})");
-        m_server.setApiAnswer(history, "[]");
-        m_server.hold(FakeHttpServer::apiPath(history));
+        const int plans = m_server.requestCount(plan);
+        const int histories = m_server.requestCount(history);
+        m_server.answer(plan, R"({"message": ""})");
+        m_server.answer(history, "[]");
+        m_server.hold(history);
         QMetaObject::invokeMethod(m_root->find(QStringLiteral("subscriptionPull")), "refresh");
-        QTRY_COMPARE(m_server.requestCount(FakeHttpServer::apiPath(history)), histories + 1);
-        QCOMPARE(m_server.requestCount(FakeHttpServer::apiPath(plan)), plans + 1);
+        QTRY_COMPARE(m_server.requestCount(history), histories + 1);
+        QCOMPARE(m_server.requestCount(plan), plans + 1);
         QVERIFY(texts().contains(QStringLiteral("Actif")));
-        m_server.release(FakeHttpServer::apiPath(history));
+        m_server.release(history);
         // An empty plan name is a plan: the red badge and "Abonnement ", no upgrade.
         QTRY_VERIFY(texts().contains(QStringLiteral("Aucun abonnement trouvé")));
         QTRY_VERIFY(texts().contains(QStringLiteral("Abonnement ")));
@@ -167,7 +167,7 @@ private Q_SLOTS:
 
     void upgradeButtonOpensTheUpgradePage()
     {
-        m_server.setApiAnswer(plan, R"({"message": "CLASSIQUE"})");
+        m_server.answer(plan, R"({"message": "CLASSIQUE"})");
         signIn();
         router().open(QStringLiteral("/subscription"));
         click(m_root->waitFor(QStringLiteral("upgradeButton")));
@@ -176,7 +176,7 @@ private Q_SLOTS:
 
     void planSelectionHandsOverItsTotal()
     {
-        m_server.setApiAnswer(amounts, R"({"data": {"classique": "2999.5", "premium": 5000}})");
+        m_server.answer(amounts, R"({"data": {"classique": "2999.5", "premium": 5000}})");
         router().open(QStringLiteral("/plan-selection"));
         QQuickItem *total = m_root->waitFor(QStringLiteral("totalAmount"));
         QVERIFY(total);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         router().back();
 
         // The page asks for the history again when it opens: the days left are today's.
-        m_server.setApiAnswer(history, twoSubscriptions);
+        m_server.answer(history, twoSubscriptions);
         router().open(QStringLiteral("/upgrade"));
         QQuickItem *total = m_root->waitFor(QStringLiteral("totalAmount"));
         QVERIFY(total);

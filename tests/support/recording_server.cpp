@@ -76,33 +76,62 @@ QUrl RecordingServer::pageUrl(const QString &path) const
     return m_base.resolved(QUrl(QLatin1Char('/') + path));
 }
 
-void RecordingServer::answer(const QString &endpoint, const QByteArray &body, int status)
+void RecordingServer::answer(const QString &what, const QByteArray &body, int status)
 {
-    m_answers.insert(endpoint, Answer {body, status});
+    answer(what, Answer {.body = body, .status = status});
 }
 
-void RecordingServer::hold(const QString &endpoint)
+void RecordingServer::answer(const QString &what, Answer answer)
 {
-    m_heldEndpoint = endpoint;
+    m_answers.insert(what, std::move(answer));
+}
+
+void RecordingServer::drop(const QString &what)
+{
+    answer(what, Answer {.drop = true});
+}
+
+void RecordingServer::hold(const QString &what)
+{
+    if (!m_holding.contains(what))
+        m_holding.append(what);
+}
+
+void RecordingServer::release(const QString &what)
+{
+    m_holding.removeAll(what);
+    // Responders move but cannot be assigned: sort them into two new lists.
+    std::vector<Held> released;
+    std::vector<Held> kept;
+    for (Held &entry : m_held)
+        (entry.heldAs == what ? released : kept).push_back(std::move(entry));
+    m_held = std::move(kept);
+    for (Held &entry : released)
+        send(entry.responder, answerFor(entry.path, entry.endpoint));
 }
 
 void RecordingServer::release()
 {
-    m_heldEndpoint.clear();
-    std::vector<Held> held = std::move(m_held);
-    m_held.clear();
-    for (Held &entry : held)
-        send(entry.responder, entry.answer);
+    while (!m_held.empty())
+        release(m_held.front().heldAs);
+    m_holding.clear();
 }
 
-QList<RecordingServer::Request> RecordingServer::requestsTo(const QString &endpoint) const
+QList<RecordingServer::Request> RecordingServer::requestsTo(const QString &what) const
 {
     QList<Request> found;
     for (const Request &request : m_requests) {
-        if (request.endpoint == endpoint)
+        if (request.path == what || request.endpoint == what)
             found.append(request);
     }
     return found;
+}
+
+RecordingServer::Answer RecordingServer::answerFor(const QString &path,
+                                                   const QString &endpoint) const
+{
+    const auto byPath = m_answers.constFind(path);
+    return byPath != m_answers.constEnd() ? *byPath : m_answers.value(endpoint);
 }
 
 bool RecordingServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -117,12 +146,14 @@ bool RecordingServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
     recorded.headers = request.headers();
     m_requests.append(recorded);
 
-    const Answer answer = m_answers.value(recorded.endpoint);
     QHttpServerResponder responder = makeResponder(request, socket);
-    if (!m_heldEndpoint.isEmpty() && recorded.endpoint == m_heldEndpoint)
-        m_held.push_back(Held {std::move(responder), answer});
-    else
-        send(responder, answer);
+    for (const QString &held : std::as_const(m_holding)) {
+        if (held == recorded.path || held == recorded.endpoint) {
+            m_held.push_back(Held {std::move(responder), recorded.path, recorded.endpoint, held});
+            return true;
+        }
+    }
+    send(responder, answerFor(recorded.path, recorded.endpoint));
     return true;
 }
 
@@ -131,8 +162,17 @@ void RecordingServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
 
 void RecordingServer::send(QHttpServerResponder &responder, const Answer &answer)
 {
-    responder.write(answer.body, "text/html; charset=utf-8",
-                    static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    if (answer.drop) {
+        if (QTcpSocket *socket = responder.socket())
+            socket->abort();
+        return;
+    }
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    responder.writeHeader("Content-Type", answer.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+    for (const auto &[name, value] : answer.headers)
+        responder.writeHeader(name, value);
+    responder.writeBody(answer.body);
 }
 
 RefusingPort::RefusingPort()
