@@ -466,7 +466,10 @@ quint16 LocalService::start(quint16 port)
     for (const auto list : {ls::MovieList::All, ls::MovieList::Free, ls::MovieList::Rental,
                             ls::MovieList::Subscription})
         d->db->moviesJson(list);
-    d->media = std::make_unique<ls::MediaStore>(d->dataDir + QStringLiteral("/media"));
+    d->media = std::make_unique<ls::MediaStore>(d->dataDir + QStringLiteral("/media"),
+                                                d->options.shortStreams
+                                                    ? ls::MediaStore::StreamLength::Short
+                                                    : ls::MediaStore::StreamLength::Film);
     connect(d->media.get(), &ls::MediaStore::allJobsFinished, this, [this] {
         if (d->media && d->media->allReady())
             Q_EMIT mediaReady();

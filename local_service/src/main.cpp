@@ -85,6 +85,9 @@ int main(int argc, char *argv[])
         QStringLiteral("no-media"),
         QStringLiteral("Do not make the streams and trailers at start; "
                        "make each one when it is first asked for."));
+    const QCommandLineOption shortStreamsOption(
+        QStringLiteral("short-streams"),
+        QStringLiteral("Make demo streams of a few seconds instead of 16 minutes."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every request on standard error."));
     const QCommandLineOption faultOption(
@@ -93,7 +96,7 @@ int main(int argc, char *argv[])
                        "drop, stall, html502, json500 or slow:MS. May be given several times."),
         QStringLiteral("PATTERN=FAULT"));
     parser.addOptions({portOption, dataOption, listenOption, phpOption, slowOption, extraOption,
-                       noMediaOption, verboseOption, faultOption});
+                       noMediaOption, shortStreamsOption, verboseOption, faultOption});
     parser.process(app);
 
     bool ok = false;
@@ -138,6 +141,7 @@ int main(int argc, char *argv[])
     options.slowDownMs = slow;
     options.extraFilms = extra;
     options.prepareMedia = !parser.isSet(noMediaOption);
+    options.shortStreams = parser.isSet(shortStreamsOption);
     options.listenAddress = address;
     options.logRequests = parser.isSet(verboseOption);
 

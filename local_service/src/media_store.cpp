@@ -33,11 +33,17 @@ struct StreamLook
     const char *label;
 };
 
+// Films as long as films: made at a low frame rate with the fastest preset, so that the three
+// of them (three variants each) are ready within three minutes on two cores. The gradients are
+// drawn small and scaled up, which looks the same and costs a tenth.
 const StreamLook kStreams[MediaStore::kStreamCount] = {
-    {"testsrc2", 12, 440, "ZELVANO - Flux A"},
-    {"smptebars", 15, 554, "ZELVANO - Flux B"},
-    {"gradients=speed=0.03", 12, 659, "ZELVANO - Flux C"},
+    {"testsrc2=s=854x480", 16 * 60, 440, "ZELVANO - Flux A"},
+    {"smptebars=s=854x480", 17 * 60, 554, "ZELVANO - Flux B"},
+    {"gradients=speed=0.03:s=214x120", 16 * 60, 659, "ZELVANO - Flux C"},
 };
+// The length of each stream when short ones are asked for (tests that need them fast).
+const int kShortStreamSeconds[MediaStore::kStreamCount] = {12, 15, 12};
+constexpr int kStreamFrameRate = 8;
 
 const StreamLook kTrailers[MediaStore::kTrailerCount] = {
     {"testsrc2", 6, 523, "Bande-annonce A"},
@@ -193,10 +199,14 @@ void paintZ(QPainter &p, const QRectF &box, const QColor &colour)
 
 } // namespace
 
-MediaStore::MediaStore(const QString &rootDir, QObject *parent)
+MediaStore::MediaStore(const QString &rootDir, StreamLength length, QObject *parent)
     : QObject(parent)
     , m_root(rootDir)
+    , m_length(length)
 {
+    // Streams of twelve seconds were kept under these names before films got their length.
+    for (int i = 0; i < kStreamCount; ++i)
+        QDir(m_root + QStringLiteral("/streams/stream_%1").arg(i)).removeRecursively();
     for (int i = 0; i < kStreamCount; ++i)
         m_jobs.append(Job{QStringLiteral("stream_%1").arg(i), true, i, State::Missing, {}});
     for (int i = 0; i < kTrailerCount; ++i)
@@ -228,7 +238,10 @@ MediaStore::~MediaStore()
 
 QString MediaStore::streamDir(int index) const
 {
-    return m_root + QStringLiteral("/streams/stream_%1").arg(index);
+    return m_root
+        + (m_length == StreamLength::Film ? QStringLiteral("/streams/film_%1")
+                                          : QStringLiteral("/streams/short_%1"))
+              .arg(index);
 }
 
 QString MediaStore::trailerFile(int index) const
@@ -324,12 +337,15 @@ void MediaStore::enqueue(Job *j)
 QStringList MediaStore::streamArguments(const Job &j, const QString &outDir) const
 {
     const StreamLook &look = kStreams[j.index];
-    const QString source = QStringLiteral("%1%2s=854x480:r=25:d=%3")
+    const int seconds
+        = m_length == StreamLength::Film ? look.seconds : kShortStreamSeconds[j.index];
+    const QString source = QStringLiteral("%1:r=%2:d=%3")
                                .arg(QLatin1String(look.source))
-                               .arg(QLatin1String(QByteArray(look.source).contains('=') ? ":" : "="))
-                               .arg(look.seconds);
+                               .arg(kStreamFrameRate)
+                               .arg(seconds);
+    const QString keyFrames = QString::number(2 * kStreamFrameRate); // one per 2-s segment
     // Title and running time burnt into the picture, then each variant's name.
-    QString graph = QStringLiteral("[0:v]");
+    QString graph = QStringLiteral("[0:v]scale=854:480,");
     const QString title = drawText(QLatin1String(look.label), QStringLiteral("x=(w-tw)/2:y=h*0.30"), 44,
                                    QStringLiteral(":borderw=3"));
     if (!title.isEmpty()) {
@@ -352,29 +368,74 @@ QStringList MediaStore::streamArguments(const Job &j, const QString &outDir) con
         graph += QStringLiteral("[v%1]").arg(v);
     }
     return {
-        QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-        QStringLiteral("error"), QStringLiteral("-y"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
-        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(look.frequency).arg(look.seconds),
-        QStringLiteral("-filter_complex"), graph,
-        QStringLiteral("-map"), QStringLiteral("[v0]"), QStringLiteral("-map"), QStringLiteral("[v1]"),
-        QStringLiteral("-map"), QStringLiteral("[v2]"),
-        QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("1:a"),
-        QStringLiteral("-map"), QStringLiteral("1:a"),
-        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-        QStringLiteral("-profile:v"), QStringLiteral("main"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-        QStringLiteral("-g"), QStringLiteral("50"), QStringLiteral("-keyint_min"), QStringLiteral("50"),
-        QStringLiteral("-sc_threshold"), QStringLiteral("0"),
-        QStringLiteral("-b:v:0"), QStringLiteral("400k"), QStringLiteral("-b:v:1"), QStringLiteral("800k"),
-        QStringLiteral("-b:v:2"), QStringLiteral("1400k"),
-        QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k"),
-        QStringLiteral("-ac"), QStringLiteral("2"),
-        QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
-        QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
-        QStringLiteral("-hls_segment_type"), QStringLiteral("mpegts"),
-        QStringLiteral("-hls_segment_filename"), outDir + QStringLiteral("/%v/seg_%03d.ts"),
-        QStringLiteral("-master_pl_name"), QStringLiteral("master.m3u8"),
+        QStringLiteral("-nostdin"),
+        QStringLiteral("-hide_banner"),
+        QStringLiteral("-loglevel"),
+        QStringLiteral("error"),
+        QStringLiteral("-y"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        source,
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
+            .arg(look.frequency)
+            .arg(seconds),
+        QStringLiteral("-filter_complex"),
+        graph,
+        QStringLiteral("-map"),
+        QStringLiteral("[v0]"),
+        QStringLiteral("-map"),
+        QStringLiteral("[v1]"),
+        QStringLiteral("-map"),
+        QStringLiteral("[v2]"),
+        QStringLiteral("-map"),
+        QStringLiteral("1:a"),
+        QStringLiteral("-map"),
+        QStringLiteral("1:a"),
+        QStringLiteral("-map"),
+        QStringLiteral("1:a"),
+        QStringLiteral("-c:v"),
+        QStringLiteral("libx264"),
+        QStringLiteral("-preset"),
+        QStringLiteral("ultrafast"),
+        QStringLiteral("-profile:v"),
+        QStringLiteral("main"),
+        QStringLiteral("-pix_fmt"),
+        QStringLiteral("yuv420p"),
+        QStringLiteral("-g"),
+        keyFrames,
+        QStringLiteral("-keyint_min"),
+        keyFrames,
+        QStringLiteral("-sc_threshold"),
+        QStringLiteral("0"),
+        QStringLiteral("-b:v:0"),
+        QStringLiteral("400k"),
+        QStringLiteral("-b:v:1"),
+        QStringLiteral("800k"),
+        QStringLiteral("-b:v:2"),
+        QStringLiteral("1400k"),
+        // MP3 sound: the same for every variant, and made ten times faster than AAC.
+        QStringLiteral("-c:a"),
+        QStringLiteral("libmp3lame"),
+        QStringLiteral("-b:a"),
+        QStringLiteral("96k"),
+        QStringLiteral("-ac"),
+        QStringLiteral("2"),
+        QStringLiteral("-f"),
+        QStringLiteral("hls"),
+        QStringLiteral("-hls_time"),
+        QStringLiteral("2"),
+        QStringLiteral("-hls_playlist_type"),
+        QStringLiteral("vod"),
+        QStringLiteral("-hls_segment_type"),
+        QStringLiteral("mpegts"),
+        QStringLiteral("-hls_segment_filename"),
+        outDir + QStringLiteral("/%v/seg_%03d.ts"),
+        QStringLiteral("-master_pl_name"),
+        QStringLiteral("master.m3u8"),
         QStringLiteral("-var_stream_map"),
         QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p v:2,a:2,name:480p"),
         outDir + QStringLiteral("/%v/index.m3u8"),

@@ -23,7 +23,10 @@ public:
     static constexpr int kStreamCount = 3;
     static constexpr int kTrailerCount = 3; // 0 and 1 for films, 2 for events
 
-    explicit MediaStore(const QString &rootDir, QObject *parent = nullptr);
+    // Films last 16 minutes and more; short streams a few seconds.
+    enum class StreamLength { Film, Short };
+
+    MediaStore(const QString &rootDir, StreamLength length, QObject *parent = nullptr);
     ~MediaStore() override;
 
     // Queues every stream and trailer that is not made yet.
@@ -75,6 +78,7 @@ private:
     QByteArray cachedImage(const QString &name, const std::function<QByteArray()> &draw);
 
     QString m_root;
+    StreamLength m_length;
     QList<Job> m_jobs;
     QList<Job *> m_queue;
     Job *m_running = nullptr;

@@ -235,6 +235,7 @@ private Q_SLOTS:
         zelvano::LocalServiceOptions options;
         options.dataDir = dataDir();
         options.prepareMedia = false;
+        options.shortStreams = true;
         m_service = std::make_unique<zelvano::LocalService>(options);
         QElapsedTimer timer;
         timer.start();
@@ -1013,6 +1014,7 @@ private Q_SLOTS:
         zelvano::LocalServiceOptions options;
         options.dataDir = dir.path();
         options.prepareMedia = false;
+        options.shortStreams = true;
         options.extraFilms = 500;
         zelvano::LocalService other(options);
         QVERIFY(other.start(0) != 0);

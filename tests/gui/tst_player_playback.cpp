@@ -353,6 +353,7 @@ void TestPlayerPlayback::playsTheLocalServiceCatalogue()
     zelvano::LocalServiceOptions options;
     options.dataDir = data.path();
     options.prepareMedia = false;
+    options.shortStreams = true;
     zelvano::LocalService service(options);
     QVERIFY2(service.start(), qPrintable(service.errorString()));
     QVERIFY(service.prepareMediaAndWait());

@@ -107,6 +107,7 @@ void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
     zelvano::LocalServiceOptions options;
     options.dataDir = serviceData.path();
     options.prepareMedia = false;
+    options.shortStreams = true;
     auto service = std::make_unique<zelvano::LocalService>(options);
     QVERIFY2(service->start(), qPrintable(service->errorString()));
 

@@ -135,6 +135,7 @@ LocalServiceWindow::LocalServiceWindow(const QList<zelvano::Fault> &faults)
     zelvano::LocalServiceOptions options;
     options.dataDir = m_serviceDir.path();
     options.prepareMedia = false;
+    options.shortStreams = true;
     options.faults = faults;
     m_service = std::make_unique<zelvano::LocalService>(options);
     if (m_service->start() == 0) {

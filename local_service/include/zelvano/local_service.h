@@ -43,6 +43,9 @@ struct LocalServiceOptions
     // after start(). false: start() does no media work at all; a media file is then made
     // the first time it is asked for (the request waits for it).
     bool prepareMedia = true;
+    // The demo streams last 12 to 15 seconds instead of 16 minutes and more (for tests that need
+    // them made fast). Both kinds are kept apart in the data folder.
+    bool shortStreams = false;
     // Extra generated films added to the catalogue (for benchmarks); idempotent: the
     // catalogue ends up holding at least this many generated films.
     int extraFilms = 0;
