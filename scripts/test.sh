@@ -31,12 +31,7 @@ supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-run_suite build-asan -LE "gui|webengine" -E tst_service_faults
-# Open: windows opened and closed one after the other over the local service's posters leave
-# their poster textures behind (about 11 MB in 35 textures over the 45 windows of this program,
-# cycles of Qt Quick image objects with no root outside them). Until that is found, this program
-# runs with every check but the one for leaks.
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_suite build-asan -R tst_service_faults
+run_suite build-asan -LE "gui|webengine"
 # Every program keeps the leak check: the sanitizer build keeps Mesa's driver loaded to the end
 # (tests/sanitizers/keep_graphics_driver.cpp) and lsan.supp names the libraries that keep blocks
 # for the process. Qt WebEngine's Chromium frees through its own allocator shim with sized deletes

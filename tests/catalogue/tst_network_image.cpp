@@ -3,10 +3,12 @@
 #include "recording_server.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -155,15 +157,44 @@ private Q_SLOTS:
         server.hold(path);
         QTemporaryDir diskCache;
         NetworkImageProvider provider(diskCache.path());
-        std::unique_ptr<QQuickImageResponse> response(
+        const QPointer<QQuickImageResponse> response(
             provider.requestImageResponse(idOf("crop", server.pageUrl(path)), QSize(240, 360)));
-        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QSignalSpy finished(response.data(), &QQuickImageResponse::finished);
         QTRY_COMPARE(server.requestCount(path), 1);
 
         response->cancel();
+        QVERIFY(!response->errorString().isEmpty());
         QVERIFY(finished.wait());
         QCOMPARE(finished.count(), 1);
-        QVERIFY(!response->errorString().isEmpty());
+        // The loader has let go of it: it deletes itself.
+        QTRY_VERIFY(response.isNull());
+    }
+
+    void cancelledLoadGoesWithItsLoader()
+    {
+        // The image loader's thread asks for a picture, cancels it as its window closes, and
+        // stops before it hears of the end.
+        RecordingServer server;
+        const QString path = QStringLiteral("images/slow.png");
+        server.hold(path);
+        QTemporaryDir diskCache;
+        NetworkImageProvider provider(diskCache.path());
+        QThread loader;
+        QObject onLoader;
+        onLoader.moveToThread(&loader);
+        loader.start();
+        QPointer<QQuickImageResponse> response;
+        QMetaObject::invokeMethod(
+            &onLoader,
+            [&] {
+                response = provider.requestImageResponse(idOf("crop", server.pageUrl(path)),
+                                                         QSize(240, 360));
+                response->cancel();
+            },
+            Qt::BlockingQueuedConnection);
+        loader.quit();
+        QVERIFY(loader.wait(5000));
+        QVERIFY(response.isNull());
     }
 };
 

@@ -138,6 +138,10 @@ public:
         }
         m_error = QStringLiteral("cancelled");
         finishLater();
+        // The loader lets go of a response it cancels and deletes it once it hears of the end;
+        // a loader that stops with its window never hears of it. The loader's thread deletes it
+        // then, on its way out.
+        deleteLater();
     }
 
 private:
