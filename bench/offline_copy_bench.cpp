@@ -1,9 +1,10 @@
-// The offline copy's throughput on loopback against curl fetching the same segments one after the
-// other over one connection, measured in the same run, and the copy's CPU time per 100 MB.
+// The offline copy's throughput against curl fetching the same segments one after the other over
+// one connection, measured in the same run, and the copy's CPU time per 100 MB: on plain loopback,
+// and with every answer starting `delay` ms late, as on a distant link.
 //
-//   bench_offline_copy [segments=50] [segment-bytes=2000000] [rounds=5]
+//   bench_offline_copy [segments=50] [segment-bytes=2000000] [rounds=5] [delay=100]
 //
-// The segments are served from memory by a child process (this program with --serve), so the
+// The segments are served from memory by child processes (this program with --serve), so the
 // CPU time measured here is the copy's own: the user-interface thread and Qt's network thread.
 // Rounds alternate which client goes first; medians are reported.
 
@@ -35,9 +36,10 @@ QString segmentPath(int index)
     return QStringLiteral("/movies/bench/v/part_%1.ts").arg(index);
 }
 
-int serve(int segments, int bytes)
+int serve(int segments, int bytes, int delay)
 {
     TestSupport::MediaTestServer server;
+    server.setDelay(delay);
     server.setFile(masterPath,
                    "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=8000000,RESOLUTION=854x480\n"
                    "v/index.m3u8\n");
@@ -120,27 +122,17 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Both clients over the segments of one server, `rounds` times each.
+struct Medians
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.value(1) == "--serve")
-        return serve(args.value(2).toInt(), args.value(3).toInt());
+    double curlRate = 0;
+    double copyRate = 0;
+    double curlCpu = 0;
+    double copyCpu = 0;
+};
 
-    const int segments = args.value(1, "50").toInt();
-    const int bytes = args.value(2, "2000000").toInt() / 4 * 4;
-    const int rounds = args.value(3, "5").toInt();
-    const double megabytes = double(segments) * bytes / 1e6;
-
-    QProcess server;
-    server.start(QCoreApplication::applicationFilePath(),
-                 {"--serve", QString::number(segments), QString::number(bytes)});
-    if (!server.waitForReadyRead(120'000))
-        qFatal("the segment server did not start");
-    const QString origin = "http://127.0.0.1:" + QString::fromLatin1(server.readLine().trimmed());
-
+Medians compare(const QString &origin, int segments, double megabytes, int rounds)
+{
     QTemporaryDir root;
     QList<double> curlRates, copyRates, curlCpu, copyCpu;
     for (int round = 0; round < rounds; ++round) {
@@ -162,8 +154,23 @@ int main(int argc, char *argv[])
             measureCurl();
         }
     }
-    server.kill();
-    server.waitForFinished();
+    return {median(curlRates), median(copyRates), median(curlCpu), median(copyCpu)};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == "--serve")
+        return serve(args.value(2).toInt(), args.value(3).toInt(), args.value(4).toInt());
+
+    const int segments = args.value(1, "50").toInt();
+    const int bytes = args.value(2, "2000000").toInt() / 4 * 4;
+    const int rounds = args.value(3, "5").toInt();
+    const int delay = args.value(4, "100").toInt();
+    const double megabytes = double(segments) * bytes / 1e6;
 
     QTextStream out(stdout);
     out << QStringLiteral("%1 segments of %2 bytes (%3 MB), %4 rounds, medians\n")
@@ -171,13 +178,31 @@ int main(int argc, char *argv[])
                .arg(bytes)
                .arg(megabytes, 0, 'f', 1)
                .arg(rounds);
-    out << QStringLiteral("curl          %1 MB/s   CPU %2 ms per 100 MB\n")
-               .arg(median(curlRates), 7, 'f', 1)
-               .arg(median(curlCpu), 6, 'f', 0);
-    out << QStringLiteral("offline copy  %1 MB/s   CPU %2 ms per 100 MB\n")
-               .arg(median(copyRates), 7, 'f', 1)
-               .arg(median(copyCpu), 6, 'f', 0);
-    out << QStringLiteral("copy / curl   %1x\n")
-               .arg(median(copyRates) / median(curlRates), 0, 'f', 2);
+    for (const int answerDelay : {0, delay}) {
+        QProcess server;
+        server.start(QCoreApplication::applicationFilePath(),
+                     {"--serve", QString::number(segments), QString::number(bytes),
+                      QString::number(answerDelay)});
+        if (!server.waitForReadyRead(120'000))
+            qFatal("the segment server did not start");
+        const QString origin
+            = "http://127.0.0.1:" + QString::fromLatin1(server.readLine().trimmed());
+        const Medians m = compare(origin, segments, megabytes, rounds);
+        server.kill();
+        server.waitForFinished();
+
+        out << (answerDelay == 0 ? QStringLiteral("loopback\n")
+                                 : QStringLiteral("every answer %1 ms late\n").arg(answerDelay));
+        out << QStringLiteral("  curl          %1 MB/s   CPU %2 ms per 100 MB\n")
+                   .arg(m.curlRate, 7, 'f', 1)
+                   .arg(m.curlCpu, 6, 'f', 0);
+        out << QStringLiteral("  offline copy  %1 MB/s   CPU %2 ms per 100 MB\n")
+                   .arg(m.copyRate, 7, 'f', 1)
+                   .arg(m.copyCpu, 6, 'f', 0);
+        out << QStringLiteral("  copy / curl   %1x (goal: %2)\n")
+                   .arg(m.copyRate / m.curlRate, 0, 'f', 2)
+                   .arg(answerDelay == 0 ? QStringLiteral("1x") : QStringLiteral("3x"));
+        out.flush();
+    }
     return 0;
 }

@@ -49,7 +49,7 @@ void TestMediaClient::savesWholeBodiesOnly()
 
     MediaClient client;
     client.setUnannouncedLimit(4096);
-    const Result<qint64> saved
+    const Result<MediaClient::Saved> saved
         = QCoro::waitFor(client.downloadToFile(server.url("/seg.ts"), target));
 
     QVERIFY(!QFile::exists(target + ".part"));
@@ -60,7 +60,9 @@ void TestMediaClient::savesWholeBodiesOnly()
         return;
     }
     QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.failure().message));
-    QCOMPARE(saved.value(), size);
+    QCOMPARE(saved.value().bytes, size);
+    QVERIFY(saved.value().waited > std::chrono::nanoseconds::zero());
+    QVERIFY(saved.value().took >= saved.value().waited);
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), body);

@@ -52,7 +52,7 @@ private Q_SLOTS:
     void playlistFunctions();
     void copiedPlaylists_data();
     void copiedPlaylists();
-    void copiesTheSmallestVariantOverOneConnection();
+    void copiesTheSmallestVariantOverKeptAliveConnections();
     void secondAttemptFetchesOnlyWhatIsMissing();
     void partialFileOfAKilledRunIsNotASegment();
     void streamWithoutVariantsOrSegments();
@@ -290,7 +290,7 @@ void TestRentalDownload::copiedPlaylists()
     QCOMPARE(copied.value().master, local);
 }
 
-void TestRentalDownload::copiesTheSmallestVariantOverOneConnection()
+void TestRentalDownload::copiesTheSmallestVariantOverKeptAliveConnections()
 {
     serveStream(3);
     QList<double> progress;
@@ -298,7 +298,9 @@ void TestRentalDownload::copiesTheSmallestVariantOverOneConnection()
     const Status status = download(&progress, &planned);
     QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().message));
 
-    QCOMPARE(segmentRequests(),
+    QStringList requested = segmentRequests();
+    requested.sort();
+    QCOMPARE(requested,
              (QStringList {"/movies/film/480/480_0.ts", "/movies/film/480/480_1.ts",
                            "/movies/film/480/480_2.ts"}));
     for (int i = 0; i < 3; ++i)
@@ -312,9 +314,9 @@ void TestRentalDownload::copiesTheSmallestVariantOverOneConnection()
     QCOMPARE(progress, (QList<double> {1.0 / 3, 2.0 / 3, 1.0}));
     // 800,000 bit/s over 3 × 2 s.
     QCOMPARE(planned, 600'000);
-    // The quality discovery has its own client; the media playlist and every segment share one
-    // kept-alive connection of the copy's client.
-    QCOMPARE(m_server->connectionCount(), 2);
+    // The quality discovery has its own client; the copy's client keeps a connection per
+    // transfer running side by side, the media playlist's among them.
+    QVERIFY(m_server->connectionCount() <= 1 + RentalDownloadService::parallelTransfers);
 
     QCOMPARE(m_store->readInt(RentalDownloadService::completionKey(movieId)).value(),
              completedAt.toMSecsSinceEpoch());
@@ -337,19 +339,34 @@ void TestRentalDownload::secondAttemptFetchesOnlyWhatIsMissing()
     QList<double> progress;
     const Status failed = download(&progress);
     QVERIFY(!failed.ok());
-    QCOMPARE(progress, (QList<double> {0.1, 0.2, 0.3, 0.4}));
-    QCOMPARE(QDir(dir()).entryList(QDir::Files),
-             (QStringList {"seg_000000.ts", "seg_000001.ts", "seg_000002.ts", "seg_000003.ts"}));
+    // What was whole when it broke stays, each segment complete, and progress counted just those.
+    const QStringList whole = QDir(dir()).entryList(QDir::Files);
+    QVERIFY(!whole.contains("seg_000004.ts"));
+    QList<double> counted;
+    QStringList kept;
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("seg_%1.ts").arg(i, 6, 10, QLatin1Char('0'));
+        if (whole.contains(name)) {
+            QCOMPARE(readAll(dir() + '/' + name), segmentBody("480", i));
+            kept.append(QStringLiteral("/movies/film/480/480_%1.ts").arg(i));
+        }
+    }
+    for (qsizetype i = 1; i <= whole.size(); ++i)
+        counted.append(i / 10.0);
+    QCOMPARE(progress, counted);
     QVERIFY(!m_service->getRental(movieId));
 
+    // The next attempt fetches the rest, and nothing that was kept. (The transfers the failure
+    // stopped may still reach the server's log after it is cleared: they were for the rest too.)
     m_server->clearLog();
     progress.clear();
     const Status resumed = download(&progress);
     QVERIFY2(resumed.ok(), qPrintable(resumed.ok() ? QString() : resumed.failure().message));
-    QStringList expected;
-    for (int i = 4; i < 10; ++i)
-        expected.append(QStringLiteral("/movies/film/480/480_%1.ts").arg(i));
-    QCOMPARE(segmentRequests(), expected);
+    const QStringList requested = segmentRequests();
+    for (int i = 0; i < 10; ++i) {
+        const QString path = QStringLiteral("/movies/film/480/480_%1.ts").arg(i);
+        QVERIFY2(requested.contains(path) != kept.contains(path), qPrintable(path));
+    }
     QCOMPARE(progress, (QList<double> {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}));
     QCOMPARE(readAll(dir() + "/seg_000004.ts"), segmentBody("480", 4));
     QVERIFY(m_service->isAvailable(movieId));
@@ -382,8 +399,9 @@ void TestRentalDownload::partialFileOfAKilledRunIsNotASegment()
     killed.close();
     m_server->clearLog();
     QVERIFY(download().ok());
-    QCOMPARE(segmentRequests(),
-             (QStringList {"/movies/film/480/480_1.ts", "/movies/film/480/480_2.ts"}));
+    const QStringList fetched = segmentRequests();
+    QVERIFY(fetched.contains("/movies/film/480/480_1.ts"));
+    QVERIFY(!fetched.contains("/movies/film/480/480_0.ts"));
     QCOMPARE(readAll(dir() + "/seg_000001.ts"), segmentBody("480", 1));
     QVERIFY(!QFile::exists(part));
 }
@@ -421,34 +439,40 @@ void TestRentalDownload::refusesWhenTheDiskIsTooSmall()
     QCOMPARE(planned, -1);
     QVERIFY(!m_service->getRental(movieId));
 
-    // The disk fills during the copy: it stops before the next segment, keeping those whole.
+    // The disk fills during the copy, once three segments are saved: it stops before the next
+    // segment, keeping those whole.
     QFile::remove(dir() + "/seg_000000.ts");
-    int probes = 0;
-    m_service->setFreeSpaceProbe(
-        [&probes](const QString &) { return ++probes <= 4 ? qint64(100'000'000) : qint64(1000); });
+    const auto saved = [this] { return QDir(dir()).entryList({"seg_*.ts"}, QDir::Files); };
+    m_service->setFreeSpaceProbe([&saved](const QString &) {
+        return saved().size() < 3 ? qint64(100'000'000) : qint64(1000);
+    });
     const Status full = download();
     QVERIFY(!full.ok());
     QCOMPARE(full.failure().message, QStringLiteral("Espace disque insuffisant (il reste 1 ko)."));
-    QCOMPARE(QDir(dir()).entryList(QDir::Files),
-             (QStringList {"seg_000000.ts", "seg_000001.ts", "seg_000002.ts"}));
+    QCOMPARE(QDir(dir()).entryList(QDir::Files), saved());
+    QVERIFY(saved().size() >= 3 && saved().size() < 10);
+    for (const QString &name : saved())
+        QCOMPARE(readAll(dir() + '/' + name), segmentBody("480", name.mid(4, 6).toInt()));
     QVERIFY(!m_service->getRental(movieId));
 }
 
 void TestRentalDownload::aSilentStoreFailsTheCopyWhichResumesLater()
 {
     serveStream(3);
+    // A distant store: the copy fetches its segments side by side.
+    m_server->setDelay(50);
     m_service->setTransferTimeout(std::chrono::milliseconds(300));
     m_server->stallOnce("/movies/film/480/480_1.ts", 300);
     const Status stalled = download();
     QVERIFY(!stalled.ok());
     QVERIFY2(stalled.failure().message.startsWith(QStringLiteral("Le serveur ne répond plus : ")),
              qPrintable(stalled.failure().message));
-    QCOMPARE(QDir(dir()).entryList(QDir::Files), QStringList {"seg_000000.ts"});
+    // The silent segment held none of the others back: they were fetched beside it.
+    QCOMPARE(QDir(dir()).entryList(QDir::Files), (QStringList {"seg_000000.ts", "seg_000002.ts"}));
 
     m_server->clearLog();
     QVERIFY(download().ok());
-    QCOMPARE(segmentRequests(),
-             (QStringList {"/movies/film/480/480_1.ts", "/movies/film/480/480_2.ts"}));
+    QCOMPARE(segmentRequests(), QStringList {"/movies/film/480/480_1.ts"});
 }
 
 QTEST_GUILESS_MAIN(TestRentalDownload)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMutexLocker>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace TestSupport {
@@ -90,7 +91,7 @@ void MediaTestServer::accept()
 void MediaTestServer::serve(QTcpSocket *socket)
 {
     // Requests are GETs without a body; the socket's buffer keeps a request until it is whole.
-    while (socket->canReadLine()) {
+    while (!socket->property("answering").toBool() && socket->canReadLine()) {
         QByteArray head = socket->peek(socket->bytesAvailable());
         const qsizetype end = head.indexOf("\r\n\r\n");
         if (end < 0)
@@ -107,33 +108,51 @@ void MediaTestServer::serve(QTcpSocket *socket)
             m_requests.append(path);
         }
 
-        const auto file = m_files.constFind(path);
-        if (file == m_files.cend()) {
-            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found");
-        } else {
-            const auto fault = m_faults.find(path);
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n");
-            if (fault == m_faults.end() || fault->announced)
-                socket->write("Content-Length: " + QByteArray::number(file->size()) + "\r\n");
-            else
-                socket->write("Connection: close\r\n");
-            socket->write("\r\n");
-            if (fault != m_faults.end()) {
-                socket->write(file->left(fault->bytes));
-                if (fault->close)
-                    socket->disconnectFromHost();
-                else
-                    socket->disconnect(this);
-                m_faults.erase(fault);
-                return;
-            }
-            socket->write(*file);
-        }
-        if (close) {
-            socket->disconnectFromHost();
+        if (m_delayMs > 0) {
+            // One request at a time on a delayed connection: the next is read once this one is
+            // answered.
+            socket->setProperty("answering", true);
+            QTimer::singleShot(m_delayMs, socket, [this, socket, path, close] {
+                socket->setProperty("answering", false);
+                if (answer(socket, path, close))
+                    serve(socket);
+            });
             return;
         }
+        if (!answer(socket, path, close))
+            return;
     }
+}
+
+bool MediaTestServer::answer(QTcpSocket *socket, const QString &path, bool close)
+{
+    const auto file = m_files.constFind(path);
+    if (file == m_files.cend()) {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found");
+    } else {
+        const auto fault = m_faults.find(path);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n");
+        if (fault == m_faults.end() || fault->announced)
+            socket->write("Content-Length: " + QByteArray::number(file->size()) + "\r\n");
+        else
+            socket->write("Connection: close\r\n");
+        socket->write("\r\n");
+        if (fault != m_faults.end()) {
+            socket->write(file->left(fault->bytes));
+            if (fault->close)
+                socket->disconnectFromHost();
+            else
+                socket->disconnect(this);
+            m_faults.erase(fault);
+            return false;
+        }
+        socket->write(*file);
+    }
+    if (close) {
+        socket->disconnectFromHost();
+        return false;
+    }
+    return true;
 }
 
 } // namespace TestSupport

@@ -34,6 +34,8 @@ public:
     // The next answer for `path` says nothing of its length: the whole body, then the connection
     // closes.
     void unannouncedOnce(const QString &path);
+    // Every answer starts that long after its request (a distant link's round trip).
+    void setDelay(int milliseconds) { m_delayMs = milliseconds; }
 
     // Paths asked for, in order.
     [[nodiscard]] QStringList requests() const;
@@ -43,6 +45,8 @@ public:
 private:
     void accept();
     void serve(QTcpSocket *socket);
+    // Answers one request; false when the connection ends with it.
+    bool answer(QTcpSocket *socket, const QString &path, bool close);
 
     QTcpServer m_server;
     QHash<QString, QByteArray> m_files;
@@ -56,6 +60,7 @@ private:
     mutable QMutex m_logMutex;
     QStringList m_requests;
     int m_connections = 0;
+    int m_delayMs = 0;
 };
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 #include "web_origin.h"
 
 #include <QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -109,9 +110,11 @@ QCoro::Task<Result<QString>> MediaClient::getText(QUrl url, std::stop_token stop
     co_return QString::fromUtf8(reply->readAll());
 }
 
-QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target,
-                                                        std::stop_token stop)
+QCoro::Task<Result<MediaClient::Saved>> MediaClient::downloadToFile(QUrl url, QString target,
+                                                                    std::stop_token stop)
 {
+    QElapsedTimer clock;
+    clock.start();
     // Where the body goes until it is whole.
     const QString partial = target + QStringLiteral(".part");
     QFile file(partial);
@@ -129,6 +132,9 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
     const ReplyHandle reply = std::move(started).value();
 
     qint64 written = 0;
+    qint64 waited = 0;
+    const QMetaObject::Connection headers = QObject::connect(
+        reply.get(), &QNetworkReply::metaDataChanged, [&] { waited = clock.nsecsElapsed(); });
     std::optional<Failure> refused;
     const auto drain = [&] {
         // An aborted reply is closed and has nothing more to give.
@@ -154,6 +160,7 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
         = QObject::connect(reply.get(), &QNetworkReply::readyRead, drain);
     co_await finished(reply.get(), stop);
     QObject::disconnect(streaming);
+    QObject::disconnect(headers);
     drain();
 
     if (refused)
@@ -173,5 +180,6 @@ QCoro::Task<Result<qint64>> MediaClient::downloadToFile(QUrl url, QString target
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData())
         != 0)
         co_return fail(cannotWrite(target));
-    co_return written;
+    co_return Saved {written, std::chrono::nanoseconds(waited),
+                     std::chrono::nanoseconds(clock.nsecsElapsed())};
 }

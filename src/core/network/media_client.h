@@ -28,12 +28,21 @@ public:
     // The whole body as UTF-8 text; an empty body is empty text.
     QCoro::Task<Result<QString>> getText(QUrl url, std::stop_token stop = {});
 
+    // A file saved by downloadToFile.
+    struct Saved
+    {
+        qint64 bytes = 0;
+        // From the request to the answer's headers, and to its last byte.
+        std::chrono::nanoseconds waited {};
+        std::chrono::nanoseconds took {};
+    };
+
     // Streams the body into `target` as it arrives, through `target` + ".part", and renames it into
     // place only once the transfer is complete and as long as the server said, so a crash or a kill
     // never leaves a short file under the final name. A body longer than the server said, or than
     // the unannounced limit (1 GiB) when it said nothing, is refused as it arrives. A failed
-    // transfer leaves neither file behind. Answers the number of bytes written.
-    QCoro::Task<Result<qint64>> downloadToFile(QUrl url, QString target, std::stop_token stop = {});
+    // transfer leaves neither file behind. Answers the number of bytes written and the times.
+    QCoro::Task<Result<Saved>> downloadToFile(QUrl url, QString target, std::stop_token stop = {});
 
     // How long a transfer may go without receiving a byte (30 s); tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }

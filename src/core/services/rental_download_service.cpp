@@ -8,6 +8,7 @@
 #include "web_origin.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -355,6 +356,50 @@ std::optional<Failure> RentalDownloadService::checkRoomForSegment(const QString 
         QStringLiteral("Espace disque insuffisant (il reste %1).").arg(DataSize::text(available))};
 }
 
+void RentalDownloadService::addTransfer(CopyRun &run)
+{
+    run.transfers.push_back(copyFiles(run));
+}
+
+QCoro::Task<> RentalDownloadService::copyFiles(CopyRun &run)
+{
+    while (!run.stop.stop_requested() && run.next < run.files.size()) {
+        const CopiedFile &file = run.files[run.next++];
+        // A file under its final name is whole: transfers write elsewhere until complete.
+        const QString target = run.dir + QLatin1Char('/') + file.localName;
+        if (!QFileInfo::exists(target)) {
+            // The files already whole stay for the next attempt.
+            std::optional<Failure> failure = checkRoomForSegment(run.dir, run.segmentBytes);
+            if (!failure) {
+                const Result<MediaClient::Saved> saved = co_await m_client.downloadToFile(
+                    QUrl(file.url), target, run.stop.get_token());
+                if (saved.ok()) {
+                    run.segmentBytes = std::max(run.segmentBytes, saved.value().bytes);
+                    // Waiting for the answer was most of it: the link is distant, use every
+                    // transfer. (Near, a whole file can arrive as its headers are read.)
+                    if (saved.value().waited >= distantWait
+                        && saved.value().waited * 2 > saved.value().took) {
+                        while (std::ssize(run.transfers) < parallelTransfers)
+                            addTransfer(run);
+                    }
+                } else {
+                    failure = saved.failure();
+                }
+            }
+            if (failure) {
+                // The first failure is the copy's; the other transfers stop with it.
+                if (!run.failure && !run.stop.stop_requested())
+                    run.failure = std::move(failure);
+                run.stop.request_stop();
+                co_return;
+            }
+        }
+        ++run.done;
+        if (run.onProgress)
+            run.onProgress(static_cast<double>(run.done) / static_cast<double>(run.files.size()));
+    }
+}
+
 QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProgress,
                                                     CopyControl control)
 {
@@ -379,7 +424,9 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
     QList<CopiedFile> files;
     QStringList localPlaylists;
     double seconds = 0.0;
+    QElapsedTimer playlistClock;
     for (const CopiedFile &source : playlists.value().playlists) {
+        playlistClock.start();
         const Result<QString> text = co_await m_client.getText(QUrl(source.url), stop);
         if (stop.stop_requested())
             co_return Failure {cancelledMessage()};
@@ -405,27 +452,23 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
     if (control.onPlanned)
         control.onPlanned(estimatedBytes);
 
-    const auto count = static_cast<double>(files.size());
-    // What one file is expected to take, or the largest one seen when that is more.
-    qint64 segmentBytes = files.isEmpty() ? 0 : estimatedBytes / files.size();
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        // A file under its final name is whole: transfers write elsewhere until complete.
-        const QString target = dir + QLatin1Char('/') + files[i].localName;
-        if (!QFileInfo::exists(target)) {
-            // The files already whole stay for the next attempt.
-            if (auto full = checkRoomForSegment(dir, segmentBytes))
-                co_return *full;
-            const Result<qint64> saved
-                = co_await m_client.downloadToFile(QUrl(files[i].url), target, stop);
-            if (stop.stop_requested())
-                co_return Failure {cancelledMessage()};
-            if (!saved.ok())
-                co_return saved.failure();
-            segmentBytes = std::max(segmentBytes, saved.value());
-        }
-        if (onProgress)
-            onProgress(static_cast<double>(i + 1) / count);
-    }
+    // On a distant link, a few files at once, each over a kept-alive connection: one after the
+    // other, a copy would spend most of its time waiting for each answer to start.
+    CopyRun run {.files = files,
+                 .dir = dir,
+                 .onProgress = onProgress,
+                 .segmentBytes = files.isEmpty() ? 0 : estimatedBytes / files.size()};
+    const std::stop_callback forwardStop(stop, [&run] { run.stop.request_stop(); });
+    // A playlist that was long in coming already tells of a distant link.
+    const bool distant = std::chrono::milliseconds(playlistClock.elapsed()) >= distantWait;
+    for (int i = 0; i < (distant ? parallelTransfers : 1); ++i)
+        addTransfer(run);
+    for (QCoro::Task<> &transfer : run.transfers)
+        co_await transfer;
+    if (stop.stop_requested())
+        co_return Failure {cancelledMessage()};
+    if (run.failure)
+        co_return *run.failure;
 
     // The playlist to play is written last of all the copy's files.
     const QList<CopiedFile> &names = playlists.value().playlists;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <list>
 #include <optional>
 #include <stop_token>
 
@@ -148,7 +149,34 @@ public:
     [[nodiscard]] QDateTime now() const { return m_clock(); }
     [[nodiscard]] PreferenceStore &store() { return m_store; }
 
+    // How many files of a copy are fetched at once, at most. A copy starts with one transfer and
+    // opens the others once a file spent most of its time, and at least `distantWait`, waiting
+    // for its answer to start (a distant link); on a near one, more transfers would only cost
+    // processor time.
+    static constexpr int parallelTransfers = 4;
+    static constexpr std::chrono::milliseconds distantWait {20};
+
 private:
+    // The files of one copy, shared by the transfers that fetch them side by side.
+    struct CopyRun
+    {
+        const QList<CopiedFile> &files;
+        const QString &dir;
+        const Progress &onProgress;
+        // What one file is expected to take, or the largest one seen when that is more.
+        qint64 segmentBytes = 0;
+        qsizetype next = 0;
+        qsizetype done = 0;
+        std::optional<Failure> failure {};
+        std::stop_source stop {};
+        // The transfers running side by side; a list, so that one added while another is awaited
+        // leaves it in place.
+        std::list<QCoro::Task<>> transfers {};
+    };
+    void addTransfer(CopyRun &run);
+    // Fetches the next file not taken yet until none is left, the copy stops or one fails.
+    QCoro::Task<> copyFiles(CopyRun &run);
+
     void deleteFiles(qint64 movieId);
     // Refuses a copy that would not fit in what is left on the disk.
     [[nodiscard]] std::optional<Failure> checkFreeSpace(const QString &dir, qint64 estimatedBytes,
