@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -215,6 +216,8 @@ private Q_SLOTS:
     void reportsNoView();
     void showsWhyTheFilmCannotPlay();
     void switchesQuality();
+    void hourlyUse_data();
+    void hourlyUse();
     void remembersTheVolume();
     void placesThePictureInPictureWindowInTheCorner();
 };
@@ -437,13 +440,17 @@ void TestPlayerScreenController::showsWhyTheFilmCannotPlay()
 void TestPlayerScreenController::switchesQuality()
 {
     TestContext context;
-    const QList<HlsQuality> qualities = {HlsQuality(QStringLiteral("https://m/720.m3u8"), 720, 0),
-                                         HlsQuality(QStringLiteral("https://m/360.m3u8"), 360, 0)};
+    const QList<HlsQuality> qualities
+        = {HlsQuality(QStringLiteral("https://m/720.m3u8"), 720, 2'666'667),
+           HlsQuality(QStringLiteral("https://m/360.m3u8"), 360, 0)};
     Screen screen(context, qualities);
     PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
     QCOMPARE(
         controller.qualityChoices(),
         (QStringList {QStringLiteral("Auto"), QStringLiteral("720p"), QStringLiteral("360p")}));
+    // Beside each choice, what an hour of it uses; nothing for "Auto" and an unknown bandwidth.
+    QCOMPARE(controller.qualityUsage(),
+             (QStringList {QString(), QStringLiteral("≈ 1,2 Go/h"), QString()}));
     QCOMPARE(controller.currentQuality(), QStringLiteral("Auto"));
 
     screen.player->moveTo(42'000);
@@ -460,6 +467,25 @@ void TestPlayerScreenController::switchesQuality()
 
     controller.chooseQuality(QStringLiteral("1080p"));
     QCOMPARE(screen.player->openings.size(), 3u);
+}
+
+void TestPlayerScreenController::hourlyUse_data()
+{
+    QTest::addColumn<qint64>("bitsPerSecond");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the local service's 240p") << qint64(545'600) << QStringLiteral("≈ 246 Mo/h");
+    QTest::newRow("just under a gigabyte") << qint64(2'220'000) << QStringLiteral("≈ 999 Mo/h");
+    QTest::newRow("a gigabyte") << qint64(2'222'223) << QStringLiteral("≈ 1,0 Go/h");
+    QTest::newRow("high definition") << qint64(8'000'000) << QStringLiteral("≈ 3,6 Go/h");
+    QTest::newRow("not said") << qint64(0) << QString();
+    QTest::newRow("beyond any count") << std::numeric_limits<qint64>::max() << QString();
+}
+
+void TestPlayerScreenController::hourlyUse()
+{
+    QFETCH(qint64, bitsPerSecond);
+    QFETCH(QString, text);
+    QCOMPARE(PlayerScreenController::hourlyUse(bitsPerSecond), text);
 }
 
 void TestPlayerScreenController::remembersTheVolume()

@@ -161,6 +161,7 @@ FocusScope {
     QualityDialog {
         id: qualityDialog
         choices: controller.qualityChoices
+        usage: controller.qualityUsage
         current: controller.currentQuality
         onChosen: (label) => controller.chooseQuality(label)
     }

@@ -3,12 +3,14 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zelvano
 
-// "Qualité de lecture": one radio entry per quality, the current one marked; choosing one
-// closes the dialog.
+// "Qualité de lecture": one radio entry per quality, the current one marked, with the data an
+// hour of it uses beside it; choosing one closes the dialog.
 Dialog {
     id: dialog
 
     property var choices: []
+    // One text per choice, empty where there is nothing to say.
+    property var usage: []
     property string current
     signal chosen(string label)
 
@@ -36,16 +38,31 @@ Dialog {
         Repeater {
             model: dialog.choices
             RadioButton {
+                id: choice
                 required property string modelData
+                required property int index
+                readonly property string hourly: dialog.usage[index] ?? ""
                 objectName: "qualityChoice_" + modelData
                 width: parent.width
                 text: modelData
                 checked: modelData === dialog.current
-                Accessible.name: text
+                Accessible.name: hourly === "" ? text : text + ", " + hourly
                 Accessible.onPressAction: clicked()
                 onClicked: {
                     dialog.close()
                     dialog.chosen(modelData)
+                }
+
+                Label {
+                    objectName: "qualityUsage_" + choice.modelData
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: choice.hourly !== ""
+                    text: choice.hourly
+                    color: AppTheme.grey
+                    font.pixelSize: AppTheme.bodyMedium.size
+                    Accessible.ignored: true
                 }
             }
         }

@@ -1,12 +1,15 @@
 #include "player_screen_controller.h"
 
 #include "app_context.h"
+#include "data_size.h"
 #include "movie_service.h"
 #include "mpv_player.h"
 #include "prefs_service.h"
 
 #include <QCoroTimer>
 #include <QPointer>
+
+#include <limits>
 
 namespace {
 
@@ -85,6 +88,22 @@ QStringList PlayerScreenController::qualityChoices() const
     for (const HlsQuality &quality : m_qualities)
         choices.append(quality.label());
     return choices;
+}
+
+QStringList PlayerScreenController::qualityUsage() const
+{
+    QStringList usage {QString()};
+    for (const HlsQuality &quality : m_qualities)
+        usage.append(hourlyUse(quality.bandwidth()));
+    return usage;
+}
+
+QString PlayerScreenController::hourlyUse(qint64 bitsPerSecond)
+{
+    constexpr qint64 secondsPerHour = 3600;
+    if (bitsPerSecond <= 0 || bitsPerSecond > std::numeric_limits<qint64>::max() / secondsPerHour)
+        return {};
+    return QStringLiteral("≈ %1/h").arg(DataSize::text(bitsPerSecond * secondsPerHour / 8));
 }
 
 void PlayerScreenController::start()

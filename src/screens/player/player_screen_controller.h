@@ -51,6 +51,9 @@ class PlayerScreenController : public VideoScreenController, public QQmlParserSt
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(QString title READ title NOTIFY sourceChanged)
     Q_PROPERTY(QStringList qualityChoices READ qualityChoices NOTIFY qualitiesChanged)
+    // Beside each choice, the data an hour of it uses ("≈ 1,2 Go/h"); empty for "Auto" and for a
+    // variant that does not say its bandwidth.
+    Q_PROPERTY(QStringList qualityUsage READ qualityUsage NOTIFY qualitiesChanged)
     Q_PROPERTY(bool hasQualities READ hasQualities NOTIFY qualitiesChanged)
     Q_PROPERTY(QString currentQuality READ currentQuality NOTIFY currentQualityChanged)
     Q_PROPERTY(bool isInPip READ isInPip NOTIFY isInPipChanged)
@@ -82,6 +85,9 @@ public:
     [[nodiscard]] const QList<HlsQuality> &qualities() const { return m_qualities; }
     // "Auto" followed by the label of every quality, greatest height first.
     [[nodiscard]] QStringList qualityChoices() const;
+    [[nodiscard]] QStringList qualityUsage() const;
+    // What an hour at that many bits a second comes to, as French readers write it.
+    [[nodiscard]] static QString hourlyUse(qint64 bitsPerSecond);
     [[nodiscard]] bool hasQualities() const { return !m_qualities.isEmpty(); }
     [[nodiscard]] const QString &currentQuality() const { return m_currentQuality; }
     [[nodiscard]] const QString &masterUrl() const { return m_masterUrl; }
