@@ -60,6 +60,8 @@ struct Fakes
     QList<std::pair<qint64, qint64>> likesSent;
     QSet<qint64> copying;
     int downloadsEnded = 0;
+    std::optional<qint64> copyEstimate = 246'000'000;
+    qint64 freeBytes = 12'345'000'000;
 
     DetailsServices services(AppContext &context)
     {
@@ -99,6 +101,8 @@ struct Fakes
                     return copy(&context, std::move(movie), std::move(onProgress));
                 },
             .copyRunning = [this](qint64 movieId) { return copying.contains(movieId); },
+            .estimateCopy = [this](Movie) { return answerAfter(gate, copyEstimate); },
+            .freeSpace = [this](qint64) { return freeBytes; },
             .rentals = &context.rentals(),
             .router = context.router(),
         };
@@ -186,6 +190,8 @@ private Q_SLOTS:
     void closedScreenIgnoresLateAnswers();
     void downloadControlState_data();
     void downloadControlState();
+    void copySizeIsToldBeforeTheCopy_data();
+    void copySizeIsToldBeforeTheCopy();
 };
 
 void TestDetailsController::playFollowsTheAccessRules_data()
@@ -585,6 +591,42 @@ void TestDetailsController::downloadControlState()
     QCOMPARE(MovieDetailsController::downloadStateFor(downloading, copy, start), state);
     if (state == MovieDetailsController::DownloadState::Available)
         QCOMPARE(MovieDetailsController::timeLeftText(copy->remaining(start)), timeLeft);
+}
+
+void TestDetailsController::copySizeIsToldBeforeTheCopy_data()
+{
+    QTest::addColumn<QString>("forfait");
+    QTest::addColumn<std::optional<qint64>>("estimate");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a rental") << QStringLiteral("Location") << std::optional<qint64>(246'000'000)
+                              << qint64(12'345'000'000) << u"Environ 246 Mo · 12,3 Go libres"_qs;
+    QTest::newRow("a stream that does not tell")
+        << QStringLiteral("Location") << std::optional<qint64>() << qint64(12'345'000'000)
+        << QString();
+    QTest::newRow("a disk that cannot be read")
+        << QStringLiteral("Location") << std::optional<qint64>(246'000'000) << qint64(-1)
+        << QString();
+    // Only rentals are copied: nothing is asked for the others.
+    QTest::newRow("a free film") << QStringLiteral("Gratuit") << std::optional<qint64>(246'000'000)
+                                 << qint64(12'345'000'000) << QString();
+}
+
+void TestDetailsController::copySizeIsToldBeforeTheCopy()
+{
+    QFETCH(QString, forfait);
+    QFETCH(std::optional<qint64>, estimate);
+    QFETCH(qint64, free);
+    QFETCH(QString, text);
+    TestSupport::TestContext test;
+    Fakes fakes;
+    fakes.copyEstimate = estimate;
+    fakes.freeBytes = free;
+    MovieDetailsController controller(fakes.services(test.context()));
+    controller.setMovie(film(42, forfait));
+    controller.open();
+    QTest::qWait(0);
+    QCOMPARE(controller.copySize(), text);
 }
 
 QTEST_GUILESS_MAIN(TestDetailsController)

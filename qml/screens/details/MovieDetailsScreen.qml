@@ -199,6 +199,17 @@ Page {
             text: "Télécharger (3 jours)"
             onClicked: downloadButton.download()
         }
+
+        Text {
+            objectName: "copySize"
+            width: parent.width
+            visible: downloadAction.visible && text !== ""
+            text: downloadButton.details.copySize
+            color: AppTheme.grey
+            font.pixelSize: AppTheme.bodyMedium.size
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.name: text
+        }
     }
 
     MovieDetailsController {

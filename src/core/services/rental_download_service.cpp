@@ -400,6 +400,24 @@ QCoro::Task<> RentalDownloadService::copyFiles(CopyRun &run)
     }
 }
 
+qint64 RentalDownloadService::estimatedBytes(qint64 bitsPerSecond, double seconds)
+{
+    return static_cast<qint64>(std::llround(static_cast<double>(bitsPerSecond) / 8.0 * seconds));
+}
+
+QCoro::Task<std::optional<qint64>> RentalDownloadService::estimateBytes(Movie movie)
+{
+    const QString streamUrl = m_streamAddress(movie.filename());
+    const QList<HlsQuality> qualities = co_await m_qualities.fetchQualities(streamUrl, {});
+    if (qualities.isEmpty() || qualities.constLast().bandwidth() <= 0)
+        co_return std::nullopt;
+    const Result<QString> text = co_await m_client.getText(QUrl(qualities.constLast().url()));
+    const double seconds = text.ok() ? playlistSeconds(text.value()) : 0.0;
+    if (seconds <= 0.0)
+        co_return std::nullopt;
+    co_return estimatedBytes(qualities.constLast().bandwidth(), seconds);
+}
+
 QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProgress,
                                                     CopyControl control)
 {
@@ -445,8 +463,8 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
         localPlaylists.append(plan.value().playlist);
     }
 
-    const auto estimatedBytes = static_cast<qint64>(
-        std::llround(static_cast<double>(variant.bandwidth()) / 8.0 * seconds));
+    const qint64 estimatedBytes
+        = RentalDownloadService::estimatedBytes(variant.bandwidth(), seconds);
     if (auto refusal = checkFreeSpace(dir, estimatedBytes, files))
         co_return *refusal;
     if (control.onPlanned)

@@ -96,6 +96,10 @@ public:
     // writes the local playlist and, last, the completion and title keys: the copy exists only once
     // it is whole. Segments already saved by an earlier attempt are kept and not fetched again.
     QCoro::Task<Status> download(Movie movie, Progress onProgress, CopyControl control = {});
+    // What a copy of the film would take, from its smallest variant's bandwidth and its
+    // playlist's length; none when the stream does not tell.
+    QCoro::Task<std::optional<qint64>> estimateBytes(Movie movie);
+    [[nodiscard]] static qint64 estimatedBytes(qint64 bitsPerSecond, double seconds);
 
     // One file a copy holds: where it comes from and its name in the copy's folder.
     struct CopiedFile

@@ -1,6 +1,7 @@
 #include "movie_details_controller.h"
 
 #include "app_context.h"
+#include "data_size.h"
 #include "playback_source.h"
 #include "router.h"
 #include "signal_wait.h"
@@ -62,6 +63,12 @@ DetailsServices DetailsServices::fromContext(AppContext &context)
                 const RentalDownload *job = downloads->job(movieId);
                 return job && job->running();
             },
+        .estimateCopy = [rentals = &context.rentals()](
+                            Movie movie) { return rentals->estimateBytes(std::move(movie)); },
+        .freeSpace =
+            [rentals = &context.rentals()](qint64 movieId) {
+                return RentalDownloadService::freeBytes(rentals->movieDir(movieId));
+            },
         .rentals = &context.rentals(),
         .router = context.router(),
     };
@@ -100,7 +107,27 @@ void MovieDetailsController::open()
         // A copy started from an earlier opening of this screen runs on: show it again.
         if (m_services.copyRunning(m_movie.id()))
             followCopy();
+        loadCopySize();
     }
+}
+
+QString MovieDetailsController::copySizeText(qint64 copyBytes, qint64 freeBytes)
+{
+    if (copyBytes <= 0 || freeBytes < 0)
+        return {};
+    return QStringLiteral("Environ %1 · %2 libres")
+        .arg(DataSize::text(copyBytes), DataSize::text(freeBytes));
+}
+
+QCoro::Task<> MovieDetailsController::loadCopySize()
+{
+    QPointer<MovieDetailsController> self(this);
+    const auto estimate = m_services.estimateCopy;
+    const std::optional<qint64> bytes = co_await estimate(m_movie);
+    if (!self || !bytes)
+        co_return;
+    m_copySize = copySizeText(*bytes, m_services.freeSpace(m_movie.id()));
+    Q_EMIT copySizeChanged();
 }
 
 MovieDetailsController::DownloadState MovieDetailsController::downloadStateFor(

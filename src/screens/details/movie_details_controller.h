@@ -36,6 +36,10 @@ struct DetailsServices
         download;
     // Whether a copy of the film runs (started from an earlier opening of the screen).
     std::function<bool(qint64 movieId)> copyRunning;
+    // What the film's copy would take, when its stream tells; and the room left on the disk that
+    // would hold it.
+    std::function<QCoro::Task<std::optional<qint64>>(Movie movie)> estimateCopy;
+    std::function<qint64(qint64 movieId)> freeSpace;
     RentalDownloadService *rentals = nullptr;
     Router *router = nullptr;
 
@@ -63,6 +67,9 @@ class MovieDetailsController : public QObject, public QQmlParserStatus
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
     Q_PROPERTY(DownloadState downloadState READ downloadState NOTIFY downloadStateChanged)
     Q_PROPERTY(QString timeLeft READ timeLeft NOTIFY downloadStateChanged)
+    // Before a copy is made: its size and the room on the disk ("Environ 246 Mo · 12,3 Go
+    // libres"); empty until both are known.
+    Q_PROPERTY(QString copySize READ copySize NOTIFY copySizeChanged)
 
 public:
     // What the offline-copy control shows.
@@ -102,6 +109,8 @@ public:
     [[nodiscard]] DownloadState downloadState() const;
     // "2 j 23 h", "5 h": the copy's time left while it is available, else empty.
     [[nodiscard]] QString timeLeft() const;
+    [[nodiscard]] const QString &copySize() const { return m_copySize; }
+    [[nodiscard]] static QString copySizeText(qint64 copyBytes, qint64 freeBytes);
 
     // The control's state, tested in this order: a copy in the making, a copy not expired yet
     // (expiry is only strictly after expiresAt), none.
@@ -135,6 +144,7 @@ Q_SIGNALS:
     void isDownloadingChanged();
     void downloadProgressChanged();
     void downloadStateChanged();
+    void copySizeChanged();
     // A refusal to show in a dialog with "Annuler" and one action button.
     void dialogRequested(const QString &title, const QString &message, const QString &actionLabel,
                          MovieDetailsController::DialogAction action);
@@ -143,6 +153,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadStats();
+    QCoro::Task<> loadCopySize();
     void loadRentalStatus();
     QCoro::Task<> like();
     QCoro::Task<> play();
@@ -163,6 +174,7 @@ private:
     bool m_isLoading = false;
     std::optional<DownloadedRental> m_rental;
     bool m_isDownloading = false;
+    QString m_copySize;
     double m_downloadProgress = 0.0;
     // The time left counts down while the screen stays open, and a copy expires under it.
     QTimer m_clockTick;
