@@ -23,6 +23,9 @@ Item {
         anchors.fill: parent
         focus: true
         initialItem: frameComponent
+        // Escape goes back when the screen has no use for it (the player leaves full screen
+        // first, a search field clears itself first, an open dialog closes).
+        Keys.onEscapePressed: event => event.accepted = Router.back()
         // The screen on top takes the keyboard, also after the one above it has gone.
         onCurrentItemChanged: {
             const top = currentItem ? (currentItem.screen || currentItem) : null
@@ -71,5 +74,26 @@ Item {
     Shortcut {
         sequences: ["Alt+Left", "Back"]
         onActivated: Router.back()
+    }
+
+    // Alt+1 to Alt+4: the frame's tabs, from wherever the viewer is.
+    Instantiator {
+        model: Router.framePaths
+        delegate: Shortcut {
+            required property int index
+            required property string modelData
+            sequence: "Alt+" + (index + 1)
+            onActivated: Router.go(modelData)
+        }
+    }
+
+    // The mouse's back button, over any screen (video and web pages included): above them all,
+    // taking no other button, wheel or hover.
+    MouseArea {
+        objectName: "mouseBack"
+        anchors.fill: parent
+        z: 1
+        acceptedButtons: Qt.BackButton
+        onClicked: Router.back()
     }
 }

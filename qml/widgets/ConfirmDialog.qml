@@ -54,9 +54,13 @@ Dialog {
         Accessible.role: Accessible.Heading
     }
 
+    // Enter confirms, unless "Annuler" has the keyboard; Escape cancels.
     contentItem: ThemedText {
+        focus: true
         textStyle: AppTheme.bodyMedium
         text: dialog.message
+        Keys.onReturnPressed: confirmButton.clicked()
+        Keys.onEnterPressed: confirmButton.clicked()
     }
 
     footer: Row {

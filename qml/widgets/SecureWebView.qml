@@ -12,6 +12,14 @@ import Zelvano
 Item {
     id: root
 
+    // Chromium keeps the keys typed into the page, the ones it does not use included: Escape goes
+    // back from the page as it does from every screen.
+    Shortcut {
+        sequence: "Escape"
+        enabled: view.activeFocus
+        onActivated: Router.back()
+    }
+
     // The page to show.
     property url url
     // The text of the error panel.

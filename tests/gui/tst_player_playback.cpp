@@ -165,12 +165,26 @@ void TestPlayerPlayback::playsResumesAndSwitchesQuality()
              (QStringList {QStringLiteral("Auto"), QStringLiteral("480p"), QStringLiteral("360p"),
                            QStringLiteral("240p")}));
     click(qualityButton);
-    QQuickItem *choice = m_window->waitFor(QStringLiteral("qualityChoice_240p"));
-    QVERIFY(choice);
+    QVERIFY(m_window->waitFor(QStringLiteral("qualityChoice_240p")));
     QTest::qWait(300); // the dialog's opening transition
     saveShot(m_window->window(), QStringLiteral("player-quality-dialog.png"));
+    // Escape closes the dialog and leaves the player, which has the keyboard again; the keyboard
+    // chooses as the mouse does.
+    auto *dialog = m_window->window()->findChild<QObject *>(QStringLiteral("qualityDialog"));
+    QVERIFY(dialog);
+    QTest::keyClick(m_window->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QQuickItem *screen = m_window->find(QStringLiteral("playerScreen"));
+    QVERIFY(screen);
+    QVERIFY(screen->hasActiveFocus());
+    click(qualityButton);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QVERIFY(m_window->find(QStringLiteral("qualityChoice_Auto"))->hasActiveFocus());
     const qint64 before = player->position();
-    click(choice);
+    for (int tab = 0; tab < 3; ++tab)
+        QTest::keyClick(m_window->window(), Qt::Key_Tab);
+    QVERIFY(m_window->find(QStringLiteral("qualityChoice_240p"))->hasActiveFocus());
+    QTest::keyClick(m_window->window(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(controller->currentQuality(), QStringLiteral("240p"), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), timeout);
     QVERIFY2(qAbs(player->position() - before) < 2000,

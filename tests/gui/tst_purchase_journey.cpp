@@ -149,7 +149,6 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
         = m_root->waitFor(QStringLiteral("paymentPage"))->property("view").value<QObject *>();
     QVERIFY(web);
     QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 20000);
-    const QUrl paymentPage = web->property("url").toUrl();
     const QUrl unknown(ApiConstants::paymentSuccessUrl()
                        + QStringLiteral("?type=newLocation&reference=INCONNUE"));
     web->setProperty("url", unknown);
@@ -159,7 +158,18 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
                              20000);
     QTest::qWait(200);
     QCOMPARE(router.currentPath(), QStringLiteral("/payment"));
-    web->setProperty("url", paymentPage);
+
+    // Escape with the keyboard in the page goes back to the film, which rents again.
+    auto *view = qobject_cast<QQuickItem *>(web);
+    QVERIFY(view);
+    view->forceActiveFocus();
+    QTRY_VERIFY(view->isAncestorOf(m_root->window()->activeFocusItem()));
+    m_root->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_root->window()));
+    QTest::keyClick(m_root->window(), Qt::Key_Escape);
+    QTRY_VERIFY(router.currentPath().startsWith(QStringLiteral("/movie/")));
+    settle();
+    click(m_root->waitFor(QStringLiteral("rentButton"), 10000));
     pay();
     if (QTest::currentTestFailed())
         return;

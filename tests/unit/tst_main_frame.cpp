@@ -1,6 +1,9 @@
 #include "router.h"
 #include "test_support.h"
 
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 using TestSupport::click;
@@ -92,6 +95,110 @@ private Q_SLOTS:
         QVERIFY(page);
         test.context().router()->back();
         QTRY_VERIFY(inside(root.window()->activeFocusItem(), frame));
+    }
+
+    void goesBackEveryWay_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("way");
+        // A page above the frame with a text field holding the keyboard, one with buttons only,
+        // and a screen opened above a tab inside the frame.
+        for (const char *page : {"/login", "/about", "/streaming"})
+            for (const char *way : {"escape", "alt+left", "mouse"})
+                QTest::addRow("%s %s", page, way) << page << way;
+    }
+
+    void goesBackEveryWay()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, way);
+        TestSupport::TestContext test;
+        TestSupport::RootWindow root(test.context());
+        Router &router = *test.context().router();
+        QVERIFY(root.waitFor(QStringLiteral("tab_home")));
+        router.open(page);
+        const auto levels = [&router] { return router.depth() + router.frameDepth(); };
+        QTRY_COMPARE(levels(), 2);
+        QTRY_VERIFY(root.window()->activeFocusItem());
+        QWindow *window = root.window();
+        if (way == QLatin1String("escape"))
+            QTest::keyClick(window, Qt::Key_Escape);
+        else if (way == QLatin1String("alt+left"))
+            QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(window, Qt::BackButton, Qt::NoModifier, QPoint(640, 400));
+        QTRY_COMPARE(levels(), 1);
+        QCOMPARE(router.framePath(), QStringLiteral("/home"));
+
+        // Nothing is left to go back to: the keys do nothing more.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::qWait(50);
+        QCOMPARE(levels(), 1);
+    }
+
+    void altAndADigitSelectsATab()
+    {
+        TestSupport::TestContext test;
+        TestSupport::RootWindow root(test.context());
+        Router &router = *test.context().router();
+        QVERIFY(root.waitFor(QStringLiteral("tab_home")));
+        router.open(QStringLiteral("/about"));
+        QTRY_COMPARE(router.depth(), 1);
+        const QList<Qt::Key> digits = {Qt::Key_3, Qt::Key_2, Qt::Key_4, Qt::Key_1};
+        for (const Qt::Key digit : digits) {
+            QTest::keyClick(root.window(), digit, Qt::AltModifier);
+            const QString path = Router::framePaths().at(digit - Qt::Key_1);
+            QTRY_COMPARE(router.framePath(), path);
+            QCOMPARE(router.depth(), 0);
+            QTRY_VERIFY(
+                root.find(QStringLiteral("tab_") + path.mid(1))->property("selected").toBool());
+        }
+    }
+
+    void aQuestionAnswersTheKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addRow("enter confirms") << QList<int> {Qt::Key_Return} << true;
+        QTest::addRow("keypad enter confirms") << QList<int> {Qt::Key_Enter} << true;
+        QTest::addRow("escape cancels") << QList<int> {Qt::Key_Escape} << false;
+        QTest::addRow("enter on the action") << QList<int> {Qt::Key_Tab, Qt::Key_Return} << true;
+        QTest::addRow("enter on Annuler")
+            << QList<int> {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << false;
+    }
+
+    void aQuestionAnswersTheKeyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, confirmed);
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.loadData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Zelvano
+            ApplicationWindow {
+                width: 600; height: 400; visible: true
+                property alias dialog: question
+                ConfirmDialog {
+                    id: question
+                    title: "Supprimer ?"
+                    message: "La copie sera effacée."
+                    confirmText: "Supprimer"
+                }
+            })");
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject *dialog = window->property("dialog").value<QObject *>();
+        QSignalSpy answered(dialog, SIGNAL(confirmed()));
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        for (const int key : keys)
+            QTest::keyClick(window, Qt::Key(key));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTest::qWait(50);
+        QCOMPARE(answered.size(), confirmed ? 1 : 0);
     }
 
     void aScreenWithoutItsDataShowsThePanelThenHome()

@@ -23,6 +23,7 @@ Drawer {
     width: parent ? parent.width : 0
     height: Math.min(content.implicitHeight + 40, parent ? parent.height : 0)
     modal: true
+    focus: true
     interactive: visible
 
     background: Rectangle {

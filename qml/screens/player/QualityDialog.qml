@@ -18,6 +18,9 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Takes the keyboard on the current quality: Escape closes it, Tab moves between the
+    // qualities, Enter chooses.
+    focus: true
     width: 300
     title: "Qualité de lecture"
     Material.theme: Material.Dark
@@ -46,6 +49,9 @@ Dialog {
                 width: parent.width
                 text: modelData
                 checked: modelData === dialog.current
+                focus: checked
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 Accessible.name: hourly === "" ? text : text + ", " + hourly
                 Accessible.onPressAction: clicked()
                 onClicked: {
