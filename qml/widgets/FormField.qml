@@ -75,7 +75,11 @@ FocusScope {
             font.pixelSize: 16
             echoMode: root.hideable && root.textHidden ? TextInput.Password : TextInput.Normal
             Accessible.name: root.label
-            Accessible.description: root.errorText
+            // Qt gives no name at all to a field that hides its text (readers must not echo it):
+            // such a field is described by its label, then the message of its check.
+            Accessible.description: root.hideable
+                ? [root.label, root.errorText].filter(text => text.length > 0).join(" : ")
+                : root.errorText
             Accessible.passwordEdit: echoMode === TextInput.Password
             onAccepted: root.accepted()
         }
