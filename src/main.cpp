@@ -3,6 +3,7 @@
 #include "native_parts.h"
 #include "network_image_provider.h"
 #include "router.h"
+#include "single_instance.h"
 #include "window_placement.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvano"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Zelvano/assets/icons/zelvano.png")));
+    // A second start brings the running window forward and leaves.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Start::AlreadyRunning) {
+        qInfo("ZELVANO is already running: its window is brought forward.");
+        return 0;
+    }
     // libmpv refuses to start under a numeric locale with a decimal comma; QLocale still reports
     // the user's locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -51,6 +58,7 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     context.router()->setWindow(window);
+    instance.setWindow(window);
 
     WindowPlacement::applyMainWindowOptions(*window);
     window->show();
