@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "fake_screen_saver.h"
+#include "media_controls.h"
 #include "media_server.h"
 #include "mpv_video_item.h"
 #include "playback_source.h"
@@ -11,7 +12,11 @@
 #include "video_player.h"
 
 #include <QCoroTask>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
@@ -19,6 +24,7 @@
 
 #include <zelvano/local_service.h>
 
+#include <future>
 #include <memory>
 
 using namespace TestSupport;
@@ -62,6 +68,76 @@ void saveShot(QQuickWindow *window, const QString &name)
         window->grabWindow().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
 }
 
+// The desktop's side of the media controls: a connection of its own to the session bus, calls
+// made from another thread (the player answers from this one's event loop), and the playback
+// statuses the player announced.
+class Desktop : public QObject
+{
+    Q_OBJECT
+
+public:
+    Desktop()
+        : m_bus(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop")))
+    {
+        m_bus.connect(QString(), QString::fromLatin1(MediaControls::objectPath),
+                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("PropertiesChanged"), this,
+                      SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    }
+    ~Desktop() override { QDBusConnection::disconnectFromBus(QStringLiteral("desktop")); }
+
+    [[nodiscard]] bool sees() const
+    {
+        return m_bus.interface()->isServiceRegistered(
+            QString::fromLatin1(MediaControls::serviceName));
+    }
+
+    QDBusMessage call(const QString &interface, const QString &method,
+                      const QVariantList &arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(MediaControls::serviceName),
+            QString::fromLatin1(MediaControls::objectPath), interface, method);
+        message.setArguments(arguments);
+        auto answer
+            = std::async(std::launch::async, [this, message] { return m_bus.call(message); });
+        while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return answer.get();
+    }
+
+    QDBusMessage control(const QString &method, const QVariantList &arguments = {})
+    {
+        return call(QStringLiteral("org.mpris.MediaPlayer2.Player"), method, arguments);
+    }
+
+    QVariantMap playerProperties()
+    {
+        const QDBusMessage answer
+            = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
+                   {QStringLiteral("org.mpris.MediaPlayer2.Player")});
+        if (answer.type() != QDBusMessage::ReplyMessage)
+            return {};
+        QVariantMap properties = qdbus_cast<QVariantMap>(answer.arguments().constFirst());
+        properties[QStringLiteral("Metadata")]
+            = qdbus_cast<QVariantMap>(properties.value(QStringLiteral("Metadata")));
+        return properties;
+    }
+
+    QStringList statuses;
+
+private Q_SLOTS:
+    void propertiesChanged(const QString &, const QVariantMap &changed, const QStringList &)
+    {
+        if (changed.contains(QStringLiteral("PlaybackStatus")))
+            statuses.append(changed.value(QStringLiteral("PlaybackStatus")).toString());
+    }
+
+private:
+    QDBusConnection m_bus;
+};
+
 } // namespace
 
 class TestPlayerPlayback : public QObject
@@ -77,6 +153,7 @@ private Q_SLOTS:
     void showsWhyAFilmCannotPlay();
     void closesWhileOpening();
     void shrinksToPictureInPictureAndBack();
+    void answersTheDesktopMediaControls();
     void playsTrailers_data();
     void playsTrailers();
     void playsTheLocalServiceCatalogue();
@@ -396,6 +473,66 @@ void TestPlayerPlayback::playsTheLocalServiceCatalogue()
         m_context->context().router()->back();
         QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
     }
+}
+
+void TestPlayerPlayback::answersTheDesktopMediaControls()
+{
+    Desktop desktop;
+    QVERIFY(!desktop.sees());
+    auto *controller
+        = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
+    QVERIFY(controller);
+    VideoPlayer *player = controller->player();
+    QTRY_VERIFY(desktop.sees());
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 500, timeout);
+
+    // The film as the desktop shows it.
+    QVariantMap shown = desktop.playerProperties();
+    QCOMPARE(shown.value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    const QVariantMap metadata = shown.value(QStringLiteral("Metadata")).toMap();
+    QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(),
+             QStringLiteral("Le Film d'essai"));
+    QCOMPARE(metadata.value(QStringLiteral("mpris:length")).toLongLong(),
+             player->duration() * 1000);
+    const auto track = metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+    QVERIFY(!track.path().isEmpty());
+    QVERIFY(shown.value(QStringLiteral("Position")).toLongLong() > 0);
+
+    // The media keys.
+    QCOMPARE(desktop.control(QStringLiteral("Pause")).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(player->paused(), timeout);
+    QTRY_VERIFY(desktop.statuses.contains(QStringLiteral("Paused")));
+    desktop.control(QStringLiteral("PlayPause"));
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), timeout);
+    QTRY_COMPARE(desktop.statuses.constLast(), QStringLiteral("Playing"));
+    desktop.control(QStringLiteral("PlayPause"));
+    QTRY_VERIFY_WITH_TIMEOUT(player->paused(), timeout);
+    desktop.control(QStringLiteral("Play"));
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), timeout);
+
+    // Positions in microseconds; one for another film is ignored.
+    desktop.control(
+        QStringLiteral("SetPosition"),
+        {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/zelvano/film/999999"))),
+         qlonglong(1'000'000)});
+    desktop.control(QStringLiteral("SetPosition"),
+                    {QVariant::fromValue(track), qlonglong(8'000'000)});
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 8000, timeout);
+    QVERIFY2(player->position() < 10000, qPrintable(QString::number(player->position())));
+    desktop.control(QStringLiteral("Seek"), {qlonglong(-5'000'000)});
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() < 6000, timeout);
+    QVERIFY2(player->position() >= 3000, qPrintable(QString::number(player->position())));
+
+    // Raise brings the minimised window back.
+    m_window->window()->showMinimized();
+    QTRY_VERIFY(m_window->window()->windowState() & Qt::WindowMinimized);
+    desktop.call(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise"));
+    QTRY_VERIFY(!(m_window->window()->windowState() & Qt::WindowMinimized));
+
+    // Stop closes the player, and the name goes with it.
+    desktop.control(QStringLiteral("Stop"));
+    QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
+    QTRY_VERIFY(!desktop.sees());
 }
 
 QTEST_MAIN(TestPlayerPlayback)

@@ -28,6 +28,7 @@ FocusScope {
         id: controller
         routeData: screen.routeData
         window: screen.Window.window
+        onCloseRequested: Router.back()
     }
 
     Rectangle {

@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "window_placement.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -67,11 +69,6 @@ void SingleInstance::Activate(const QString &activationToken)
 void SingleInstance::raise()
 {
     m_pending = false;
-    if (m_window->windowState() & Qt::WindowMinimized)
-        m_window->showNormal();
-    else
-        m_window->show();
-    m_window->raise();
-    m_window->requestActivate();
+    WindowPlacement::bringForward(*m_window);
     Q_EMIT activated();
 }

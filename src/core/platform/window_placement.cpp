@@ -56,4 +56,14 @@ void applyMainWindowOptions(QWindow &window)
     window.setTitle(QStringLiteral("ZELVANO"));
 }
 
+void bringForward(QWindow &window)
+{
+    if (window.windowState() & Qt::WindowMinimized)
+        window.showNormal();
+    else
+        window.show();
+    window.raise();
+    window.requestActivate();
+}
+
 } // namespace WindowPlacement

@@ -31,4 +31,8 @@ struct DisplayArea
 // titled "ZELVANO".
 void applyMainWindowOptions(QWindow &window);
 
+// Brings the window in front of the others and gives it the keyboard: shown again when it was
+// minimised or hidden, raised, activated.
+void bringForward(QWindow &window);
+
 } // namespace WindowPlacement

@@ -1,10 +1,12 @@
 #include "player_screen_controller.h"
 
+#include "api_constants.h"
 #include "app_context.h"
 #include "data_size.h"
 #include "movie_service.h"
 #include "mpv_player.h"
 #include "prefs_service.h"
+#include "window_placement.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -51,6 +53,7 @@ PlayerScreenController::PlayerScreenController(PlayerScreenServices services, Vi
 PlayerScreenController::~PlayerScreenController()
 {
     m_closing.request_stop();
+    m_mediaControls.reset();
     m_lifecycle.setWindow(nullptr);
     m_viewTimer.reset();
     m_saveTimer.reset();
@@ -130,6 +133,7 @@ QCoro::Task<> PlayerScreenController::initPlayer()
     }
     QPointer<PlayerScreenController> self(this);
     const PlaybackSource source = *m_source;
+    publishMediaControls();
     if (!co_await openMedia(source.address(), resumePosition(), failureText) || !self)
         co_return;
     startTimers();
@@ -137,6 +141,23 @@ QCoro::Task<> PlayerScreenController::initPlayer()
         m_masterUrl = source.address();
         loadQualities(m_masterUrl);
     }
+}
+
+void PlayerScreenController::publishMediaControls()
+{
+    const Movie &film = m_source->movie();
+    MediaTrack track {film.id(), film.title(),
+                      film.image().isEmpty() ? QString() : ApiConstants::posterUrl(film.image())};
+    m_mediaControls = std::make_unique<MediaControls>(player(), std::move(track));
+    connect(m_mediaControls.get(), &MediaControls::raiseRequested, this, [this] {
+        if (m_isInPip)
+            exitPip();
+        if (m_window)
+            WindowPlacement::bringForward(*m_window);
+    });
+    connect(m_mediaControls.get(), &MediaControls::stopRequested, this,
+            &PlayerScreenController::closeRequested);
+    m_mediaControls->publish();
 }
 
 void PlayerScreenController::startTimers()

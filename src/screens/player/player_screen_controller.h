@@ -2,6 +2,7 @@
 
 #include "app_lifecycle.h"
 #include "hls_quality_service.h"
+#include "media_controls.h"
 #include "pip_window.h"
 #include "playback_source.h"
 #include "screen_timer.h"
@@ -110,9 +111,12 @@ Q_SIGNALS:
     void currentQualityChanged();
     void isInPipChanged();
     void viewCountedChanged();
+    // The desktop's media controls asked to stop: the screen closes.
+    void closeRequested();
 
 private:
     QCoro::Task<> initPlayer();
+    void publishMediaControls();
     QCoro::Task<> loadQualities(QString address);
     QCoro::Task<> switchQuality(QString address, QString label);
     QCoro::Task<> reportView();
@@ -130,6 +134,7 @@ private:
     PipWindow m_pip;
     std::unique_ptr<ScreenTimer> m_viewTimer;
     std::unique_ptr<ScreenTimer> m_saveTimer;
+    std::unique_ptr<MediaControls> m_mediaControls;
     // Stopped when the screen goes: its requests end with it.
     std::stop_source m_closing;
     bool m_viewCounted = false;
