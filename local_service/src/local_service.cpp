@@ -127,7 +127,15 @@ QByteArray reasonPhrase(int status)
 
 // Writes the answer by hand so that any set of headers can be sent (HeaderList is an
 // initializer_list in Qt 6.4). HEAD answers carry the headers only.
-void writeReply(QHttpServerResponder &responder, const Reply &reply, bool headOnly)
+// The first segment of the paths the media store serves.
+bool isMediaRoot(const QString &segment)
+{
+    return segment == QLatin1String("images") || segment == QLatin1String("annonces")
+        || segment == QLatin1String("events") || segment == QLatin1String("movies");
+}
+
+// Writes the answer; its body at the link's pace when it goes through one.
+void writeReply(QHttpServerResponder &responder, const Reply &reply, bool headOnly, PacedLink *link)
 {
     QTcpSocket *socket = responder.socket();
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
@@ -145,7 +153,11 @@ void writeReply(QHttpServerResponder &responder, const Reply &reply, bool headOn
         head += h.first + ": " + h.second + "\r\n";
     head += "\r\n";
     socket->write(head);
-    if (!headOnly && !reply.body.isEmpty())
+    if (headOnly || reply.body.isEmpty())
+        return;
+    if (link)
+        link->send(socket, reply.body);
+    else
         socket->write(reply.body);
 }
 
@@ -197,11 +209,13 @@ void LocalServicePrivate::handle(const QHttpServerRequest &request,
     const QByteArray method = req.method;
     const QString path = req.path;
     const bool headOnly = req.method == "HEAD";
+    const QPointer<PacedLink> paced
+        = isMediaRoot(path.section(QLatin1Char('/'), 1, 1)) ? link.get() : nullptr;
 
-    auto send = [shared, socket, timer, log, method, path, headOnly](Reply reply) {
+    auto send = [shared, socket, timer, log, method, path, headOnly, paced](Reply reply) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return;
-        writeReply(*shared, reply, headOnly);
+        writeReply(*shared, reply, headOnly, paced);
         if (log) {
             std::fprintf(stderr, "%s %s -> %d (%lld ms)\n", method.constData(), qPrintable(path),
                          reply.status, static_cast<long long>(timer.elapsed()));
@@ -290,10 +304,7 @@ void LocalServicePrivate::media_(const Request &req, const Done &done)
         done(Reply::text(404, QStringLiteral("Fichier introuvable")));
         return;
     }
-    const bool knownRoot = seg.first() == QLatin1String("images")
-        || seg.first() == QLatin1String("annonces") || seg.first() == QLatin1String("events")
-        || seg.first() == QLatin1String("movies");
-    if (!knownRoot) {
+    if (!isMediaRoot(seg.first())) {
         done(Reply::text(404, QStringLiteral("Fichier introuvable")));
         return;
     }
@@ -466,6 +477,8 @@ quint16 LocalService::start(quint16 port)
     for (const auto list : {ls::MovieList::All, ls::MovieList::Free, ls::MovieList::Rental,
                             ls::MovieList::Subscription})
         d->db->moviesJson(list);
+    if (d->options.rateKbps > 0)
+        d->link = std::make_unique<ls::PacedLink>(d->options.rateKbps, nullptr);
     d->media = std::make_unique<ls::MediaStore>(d->dataDir + QStringLiteral("/media"),
                                                 d->options.shortStreams
                                                     ? ls::MediaStore::StreamLength::Short
@@ -505,6 +518,7 @@ void LocalService::stop()
     d->media.reset(); // answers waiting for media get a 503 while the sockets still exist
     d->stalled.clear();
     d->server.reset(); // closes the listening socket and the connections
+    d->link.reset();
     if (d->db)
         d->db->close();
     d->db.reset();

@@ -3,6 +3,7 @@
 
 #include "database.h"
 #include "media_store.h"
+#include "paced_link.h"
 #include "zelvano/local_service.h"
 
 #include <QByteArray>
@@ -71,6 +72,7 @@ public:
     std::unique_ptr<QHttpServer> server;
     std::unique_ptr<ls::Database> db;
     std::unique_ptr<ls::MediaStore> media;
+    std::unique_ptr<ls::PacedLink> link; // when the media answers have a rate
     quint16 port = 0;
     // Answers held back by a stall fault, until the faults change or the service stops.
     QList<std::shared_ptr<QHttpServerResponder>> stalled;

@@ -76,6 +76,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption slowOption(
         QStringLiteral("slow"), QStringLiteral("Delay every answer by this many milliseconds."),
         QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption rateOption(
+        QStringLiteral("rate"),
+        QStringLiteral("Deliver the media answers (streams, trailers, pictures) through a link "
+                       "of this many kilobits a second; 0: no limit."),
+        QStringLiteral("kbps"), QStringLiteral("0"));
     const QCommandLineOption extraOption(
         QStringLiteral("extra-films"),
         QStringLiteral("Make sure the catalogue holds this many generated "
@@ -95,8 +100,8 @@ int main(int argc, char *argv[])
         QStringLiteral("Play a fault on the requests whose path matches PATTERN (a wildcard): "
                        "drop, stall, html502, json500 or slow:MS. May be given several times."),
         QStringLiteral("PATTERN=FAULT"));
-    parser.addOptions({portOption, dataOption, listenOption, phpOption, slowOption, extraOption,
-                       noMediaOption, shortStreamsOption, verboseOption, faultOption});
+    parser.addOptions({portOption, dataOption, listenOption, phpOption, slowOption, rateOption,
+                       extraOption, noMediaOption, shortStreamsOption, verboseOption, faultOption});
     parser.process(app);
 
     bool ok = false;
@@ -106,18 +111,21 @@ int main(int argc, char *argv[])
                      qPrintable(parser.value(portOption)));
         return 2;
     }
-    const int slow = parser.value(slowOption).toInt(&ok);
-    if (!ok || slow < 0) {
-        std::fprintf(stderr, "zelvano-local-service: invalid --slow %s\n",
-                     qPrintable(parser.value(slowOption)));
+    // A count given on the command line: a whole number, 0 or more; -1 (told) when it is not.
+    const auto count = [&parser](const QCommandLineOption &option) {
+        bool whole = false;
+        const int value = parser.value(option).toInt(&whole);
+        if (whole && value >= 0)
+            return value;
+        std::fprintf(stderr, "zelvano-local-service: invalid --%s %s\n",
+                     qPrintable(option.names().constFirst()), qPrintable(parser.value(option)));
+        return -1;
+    };
+    const int slow = count(slowOption);
+    const int extra = count(extraOption);
+    const int rate = count(rateOption);
+    if (slow < 0 || extra < 0 || rate < 0)
         return 2;
-    }
-    const int extra = parser.value(extraOption).toInt(&ok);
-    if (!ok || extra < 0) {
-        std::fprintf(stderr, "zelvano-local-service: invalid --extra-films %s\n",
-                     qPrintable(parser.value(extraOption)));
-        return 2;
-    }
     QHostAddress address;
     const QString listen = parser.value(listenOption);
     if (listen == QLatin1String("localhost"))
@@ -139,6 +147,7 @@ int main(int argc, char *argv[])
     options.dataDir = parser.value(dataOption);
     options.phpWarnings = parser.isSet(phpOption);
     options.slowDownMs = slow;
+    options.rateKbps = rate;
     options.extraFilms = extra;
     options.prepareMedia = !parser.isSet(noMediaOption);
     options.shortStreams = parser.isSet(shortStreamsOption);

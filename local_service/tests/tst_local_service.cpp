@@ -933,6 +933,39 @@ private Q_SLOTS:
         QVERIFY2(elapsed >= 290, qPrintable(QString::number(elapsed)));
     }
 
+    void mediaShareALinkOfTheGivenRate()
+    {
+        QTemporaryDir dir;
+        zelvano::LocalServiceOptions options;
+        options.dataDir = dir.path();
+        options.prepareMedia = false;
+        options.rateKbps = 800; // 100 kB a second
+        zelvano::LocalService paced(options);
+        QVERIFY(paced.start() != 0);
+        QUrl picture = paced.origin();
+        picture.setPath(u"/images/soleil_sur_dakar.jpg"_s);
+        const QByteArray whole = get(url(u"/images/soleil_sur_dakar.jpg"_s)).body;
+        QVERIFY(whole.size() > 20'000);
+
+        // Two at once: both whole, and the link carried them one after the other.
+        QElapsedTimer timer;
+        timer.start();
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < 2; ++i)
+            replies.append(m_nam.get(QNetworkRequest(picture)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(replies.cbegin(), replies.cend(), [](auto *r) { return r->isFinished(); }),
+            30000);
+        const qint64 elapsed = timer.elapsed();
+        for (QNetworkReply *reply : replies) {
+            QCOMPARE(reply->readAll(), whole);
+            reply->deleteLater();
+        }
+        const qint64 atTheRate = 2 * whole.size() * 8 / 800; // milliseconds
+        QVERIFY2(elapsed >= atTheRate * 9 / 10,
+                 qPrintable(u"%1 ms for %2 bytes"_s.arg(elapsed).arg(2 * whole.size())));
+    }
+
     void picturesAreJpegWithRanges()
     {
         for (const QString &path :

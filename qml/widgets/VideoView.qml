@@ -12,6 +12,8 @@ Rectangle {
 
     required property VideoPlayer player
     property bool controlsEnabled: true
+    // The screen waits for the media for a reason of its own (a lost stream opened again).
+    property bool waiting: false
     readonly property bool fullScreen: Window.window !== null && Window.window.visibility === Window.FullScreen
     readonly property bool controlsShown: controlsEnabled && (revealed || player.paused || seekBar.pressed || volumeSlider.pressed)
     property bool revealed: true
@@ -73,7 +75,7 @@ Rectangle {
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: !root.player.loaded || root.player.buffering
+        running: root.waiting || !root.player.loaded || root.player.buffering
         visible: running
         Accessible.name: qsTr("Chargement")
     }

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void closesWhileOpening();
     void shrinksToPictureInPictureAndBack();
     void answersTheDesktopMediaControls();
+    void resumesWhenTheServiceComesBack();
     void playsTrailers_data();
     void playsTrailers();
     void playsTheLocalServiceCatalogue();
@@ -533,6 +534,51 @@ void TestPlayerPlayback::answersTheDesktopMediaControls()
     desktop.control(QStringLiteral("Stop"));
     QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
     QTRY_VERIFY(!desktop.sees());
+}
+
+void TestPlayerPlayback::resumesWhenTheServiceComesBack()
+{
+    // The service's media on a link a little faster than the film: the player holds a few
+    // seconds ahead, not the whole film, when the service goes.
+    QTemporaryDir data;
+    zelvano::LocalServiceOptions options;
+    options.dataDir = data.path();
+    options.prepareMedia = false;
+    options.shortStreams = true;
+    options.rateKbps = 2500;
+    zelvano::LocalService service(options);
+    const quint16 port = service.start();
+    QVERIFY2(port != 0, qPrintable(service.errorString()));
+    QVERIFY(service.prepareMediaAndWait());
+    m_window.reset();
+    m_context.reset();
+    m_context
+        = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = service.apiBaseUrl()});
+    m_window = std::make_unique<RootWindow>(m_context->context());
+    const auto films = awaitTask(m_context->context().movieService().getAllMovies());
+    QVERIFY(films.ok());
+    const auto free = std::find_if(films.value().cbegin(), films.value().cend(),
+                                   [](const Movie &m) { return m.isFilm() && m.isFree(); });
+    QVERIFY(free != films.value().cend());
+    m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(*free));
+    QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
+    QVERIFY(screen);
+    auto *controller = screen->findChild<PlayerScreenController *>();
+    VideoPlayer *player = controller->player();
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 2000, timeout);
+
+    service.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(controller->reconnecting(), timeout);
+    const qint64 lostAt = player->position();
+    QVERIFY(m_window->waitFor(QStringLiteral("reconnectingNotice")));
+    QTest::qWait(400); // the spinner fades in
+    saveShot(m_window->window(), QStringLiteral("player-reconnecting.png"));
+    QTest::qWait(3000);
+    QVERIFY(controller->reconnecting());
+    QCOMPARE(service.start(port), port);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->reconnecting() && player->playing(), timeout);
+    QVERIFY(controller->errorText().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > lostAt + 500, timeout);
 }
 
 QTEST_MAIN(TestPlayerPlayback)

@@ -43,6 +43,8 @@ public:
     QCoro::Task<Status> open(QString address, qint64 startMs) override
     {
         openings.push_back({address, startMs});
+        // The media it played goes first, as the video library's does.
+        updateLoaded(false);
         updatePosition(startMs);
         updateLoaded(failure.isEmpty());
         if (!failure.isEmpty())
@@ -55,6 +57,12 @@ public:
     void setMuted(bool muted) override { updateMuted(muted); }
 
     void moveTo(qint64 positionMs) { updatePosition(positionMs); }
+    // What the video library reports of a stream: its connection broken, waiting for data, an
+    // end reached, a length.
+    void drop() { updateLoaded(false); }
+    void setBuffering(bool buffering) { updateBuffering(buffering); }
+    void end() { updateEnded(true); }
+    void setDuration(qint64 ms) { updateDuration(ms); }
 
     std::vector<Opening> openings;
     QString failure;
@@ -220,6 +228,10 @@ private Q_SLOTS:
     void hourlyUse();
     void remembersTheVolume();
     void placesThePictureInPictureWindowInTheCorner();
+    void takesAStreamAsLost_data();
+    void takesAStreamAsLost();
+    void triesALostStreamAgainUntilItComesBack();
+    void givesUpOnALostStreamAfterTenMinutes();
 };
 
 void TestPlayerScreenController::decidesWhatToOpen_data()
@@ -509,6 +521,120 @@ void TestPlayerScreenController::placesThePictureInPictureWindowInTheCorner()
     // The primary display need not be the one at the origin.
     QCOMPARE(PipWindow::cornerPosition(QSize(330, 190), QRect(1920, 100, 1280, 1024)),
              QPoint(2846, 878));
+}
+
+void TestPlayerScreenController::takesAStreamAsLost_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("offlineCopy");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("connection broken") << "drop" << false << true;
+    QTest::newRow("no data for 15 s") << "stall 15 s" << false << true;
+    QTest::newRow("no data for 14 s") << "stall 14 s" << false << false;
+    QTest::newRow("ends 20 s into 100") << "end at 20 s" << false << true;
+    QTest::newRow("ends at its end") << "end at 98 s" << false << false;
+    QTest::newRow("another quality") << "quality" << false << false;
+    QTest::newRow("an offline copy unloads") << "drop" << true << false;
+}
+
+void TestPlayerScreenController::takesAStreamAsLost()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, offlineCopy);
+    QFETCH(bool, lost);
+    TestContext context;
+    Screen screen(context, {HlsQuality(QStringLiteral("https://m/360.m3u8"), 360, 0)});
+    PlayerScreenController &controller
+        = screen.open(offlineCopy ? QVariant::fromValue(PlaybackSource::offlineCopy(
+                          film(), QStringLiteral("/data/rentals/7/playlist.m3u8")))
+                                  : QVariant::fromValue(film()));
+    FakePlayer &player = *screen.player;
+    player.setDuration(100'000);
+    player.moveTo(20'000);
+    if (event == QLatin1String("drop")) {
+        player.drop();
+    } else if (event.startsWith(QLatin1String("stall"))) {
+        player.setBuffering(true);
+        screen.clock.advance(std::chrono::seconds(event.section(QLatin1Char(' '), 1, 1).toInt()));
+        player.setBuffering(false);
+    } else if (event.startsWith(QLatin1String("end"))) {
+        player.moveTo(event.section(QLatin1Char(' '), 2, 2).toInt() * 1000);
+        player.end();
+    } else {
+        controller.chooseQuality(QStringLiteral("360p"));
+    }
+    QCOMPARE(controller.reconnecting(), lost);
+    const size_t before = player.openings.size();
+    screen.clock.advance(1s);
+    QCOMPARE(player.openings.size(), before + (lost ? 1 : 0));
+    if (lost) {
+        // Opened again where it stopped, and playing again.
+        QCOMPARE(player.openings.back().startMs, 20'000);
+        QVERIFY(!controller.reconnecting());
+        QVERIFY(controller.errorText().isEmpty());
+    }
+}
+
+void TestPlayerScreenController::triesALostStreamAgainUntilItComesBack()
+{
+    TestContext context;
+    Screen screen(context);
+    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    FakePlayer &player = *screen.player;
+    player.moveTo(61'000);
+    player.failure = QStringLiteral("connexion refusée");
+    player.drop();
+    QVERIFY(controller.reconnecting());
+
+    // 1 s, then twice as long after each failed attempt, never more than 30 s.
+    const QList<int> waits = {1, 2, 4, 8, 16, 30, 30};
+    for (const int wait : waits) {
+        const size_t before = player.openings.size();
+        screen.clock.advance(std::chrono::seconds(wait) - 1ms);
+        QCOMPARE(player.openings.size(), before);
+        screen.clock.advance(1ms);
+        QCOMPARE(player.openings.size(), before + 1);
+        QCOMPARE(player.openings.back().startMs, 61'000);
+        QVERIFY(controller.reconnecting());
+    }
+    // Leaving meanwhile keeps where it stopped.
+    controller.savePosition();
+    QCOMPARE(context.context().prefs().getPlaybackPosition(filmId).value(), 61'000);
+
+    player.failure.clear();
+    screen.clock.advance(30s);
+    QVERIFY(!controller.reconnecting());
+    QVERIFY(controller.errorText().isEmpty());
+    QCOMPARE(player.openings.back().startMs, 61'000);
+
+    // Once it plays past that point, the next loss starts again from 1 s.
+    player.moveTo(63'000);
+    player.drop();
+    const size_t before = player.openings.size();
+    screen.clock.advance(1s);
+    QCOMPARE(player.openings.size(), before + 1);
+    QCOMPARE(player.openings.back().startMs, 63'000);
+}
+
+void TestPlayerScreenController::givesUpOnALostStreamAfterTenMinutes()
+{
+    TestContext context;
+    Screen screen(context);
+    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    FakePlayer &player = *screen.player;
+    player.moveTo(5'000);
+    player.failure = QStringLiteral("connexion refusée");
+    player.drop();
+    screen.clock.advance(9min + 50s);
+    QVERIFY(controller.reconnecting());
+    QVERIFY(controller.errorText().isEmpty());
+    screen.clock.advance(40s);
+    QVERIFY(!controller.reconnecting());
+    QCOMPARE(controller.errorText(),
+             QStringLiteral("Impossible de lire cette vidéo.\nconnexion refusée"));
+    const size_t attempts = player.openings.size();
+    screen.clock.advance(10min);
+    QCOMPARE(player.openings.size(), attempts);
 }
 
 QTEST_MAIN(TestPlayerScreenController)

@@ -39,6 +39,9 @@ struct LocalServiceOptions
     bool phpWarnings = false;
     // Every answer (API, media, pages) is delayed by this many milliseconds.
     int slowDownMs = 0;
+    // Media answers (streams, trailers, pictures) share a link of this many kilobits a second,
+    // their bytes delivered at that pace; 0: as fast as the machine goes.
+    int rateKbps = 0;
     // true: start making the HLS streams and trailers with ffmpeg in the background right
     // after start(). false: start() does no media work at all; a media file is then made
     // the first time it is asked for (the request waits for it).

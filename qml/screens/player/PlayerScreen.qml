@@ -100,7 +100,32 @@ FocusScope {
         focus: true
         visible: controller.errorText.length === 0
         player: controller.player
+        waiting: controller.reconnecting
         controlsEnabled: !controller.isInPip
+    }
+
+    // Under the picture's spinner while a lost stream is opened again where it stopped.
+    Rectangle {
+        objectName: "reconnectingNotice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: 64
+        visible: controller.reconnecting && controller.errorText.length === 0
+        width: notice.implicitWidth + 40
+        height: notice.implicitHeight + 24
+        radius: 12
+        color: Qt.rgba(0, 0, 0, 0.8)
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: notice.text
+
+        ThemedText {
+            id: notice
+            anchors.centerIn: parent
+            textStyle: AppTheme.titleLarge
+            color: AppTheme.onDark
+            text: "Connexion perdue — reprise…"
+            Accessible.ignored: true
+        }
     }
 
     ThemedText {

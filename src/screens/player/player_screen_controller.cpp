@@ -11,6 +11,7 @@
 #include <QCoroTimer>
 #include <QPointer>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -57,6 +58,8 @@ PlayerScreenController::~PlayerScreenController()
     m_lifecycle.setWindow(nullptr);
     m_viewTimer.reset();
     m_saveTimer.reset();
+    m_stallTimer.reset();
+    m_retryTimer.reset();
     savePosition();
     if (m_pip.isChanged())
         m_pip.restore();
@@ -139,8 +142,91 @@ QCoro::Task<> PlayerScreenController::initPlayer()
     startTimers();
     if (!source.isLocal()) {
         m_masterUrl = source.address();
+        m_streamAddress = m_masterUrl;
+        watchStream();
         loadQualities(m_masterUrl);
     }
+}
+
+std::chrono::seconds PlayerScreenController::retryWait(int failedAttempts)
+{
+    const int doublings = std::clamp(failedAttempts, 0, 5); // 32 s is past the longest wait
+    return std::min(std::chrono::seconds(1 << doublings), longestRetryWait);
+}
+
+void PlayerScreenController::watchStream()
+{
+    VideoPlayer *player = this->player();
+    m_stallTimer = m_services.timers();
+    m_retryTimer = m_services.timers();
+    // The media unloaded by itself (the connection broke), not by an opening of this screen.
+    connect(player, &VideoPlayer::loadedChanged, this, [this, player] {
+        if (!player->loaded() && m_ownOpenings == 0)
+            streamLost();
+    });
+    connect(player, &VideoPlayer::endedChanged, this, [this, player] {
+        if (player->ended() && player->duration() > 0
+            && player->position() < player->duration() - endMarginMs)
+            streamLost();
+    });
+    connect(player, &VideoPlayer::bufferingChanged, this, [this, player] {
+        if (player->buffering())
+            m_stallTimer->start(stallLimit, false, [this] { streamLost(); });
+        else
+            m_stallTimer->stop();
+    });
+    // Back past the point where it stopped: the next loss starts its count afresh.
+    connect(player, &VideoPlayer::positionChanged, this, [this, player] {
+        if (m_lostSince && !m_reconnecting && player->position() > m_lostAt + 1000) {
+            m_lostSince.reset();
+            m_failedAttempts = 0;
+        }
+    });
+}
+
+void PlayerScreenController::streamLost()
+{
+    if (m_reconnecting || m_closing.stop_requested())
+        return;
+    m_stallTimer->stop();
+    if (!m_lostSince) {
+        m_lostSince = m_services.now();
+        m_lostAt = player()->position();
+    }
+    setReconnecting(true);
+    m_retryTimer->start(retryWait(m_failedAttempts), false, [this] { retryStream(); });
+}
+
+QCoro::Task<> PlayerScreenController::retryStream()
+{
+    QPointer<PlayerScreenController> self(this);
+    ++m_ownOpenings;
+    const Status opened = co_await player()->open(m_streamAddress, m_lostAt);
+    if (!self || m_closing.stop_requested())
+        co_return;
+    --m_ownOpenings;
+    if (opened.ok()) {
+        // A stream cut off before its end paused the player there.
+        player()->setPaused(false);
+        setReconnecting(false);
+        co_return;
+    }
+    ++m_failedAttempts;
+    const qint64 budgetMs = std::chrono::milliseconds(reconnectBudget).count();
+    if (m_lostSince->msecsTo(m_services.now()) >= budgetMs) {
+        setReconnecting(false);
+        showFailure(failureText, opened.failure());
+        co_return;
+    }
+    m_retryTimer->start(retryWait(m_failedAttempts), false, [this] { retryStream(); });
+}
+
+void PlayerScreenController::setReconnecting(bool reconnecting)
+{
+    if (m_reconnecting == reconnecting)
+        return;
+    m_reconnecting = reconnecting;
+    Q_EMIT reconnectingChanged();
 }
 
 void PlayerScreenController::publishMediaControls()
@@ -204,8 +290,14 @@ QCoro::Task<> PlayerScreenController::switchQuality(QString address, QString lab
 {
     QPointer<PlayerScreenController> self(this);
     // The player keeps its pause state across the reopening; only the position travels.
-    if (!co_await openMedia(std::move(address), player()->position(), failureText) || !self)
+    ++m_ownOpenings;
+    const bool opened = co_await openMedia(address, player()->position(), failureText);
+    if (!self)
         co_return;
+    --m_ownOpenings;
+    if (!opened)
+        co_return;
+    m_streamAddress = std::move(address);
     m_currentQuality = std::move(label);
     Q_EMIT currentQualityChanged();
 }
@@ -229,7 +321,8 @@ QCoro::Task<> PlayerScreenController::reportView()
 
 void PlayerScreenController::savePosition()
 {
-    const qint64 position = player()->position();
+    // While a lost stream is tried again the player may know no position: where it stopped.
+    const qint64 position = m_reconnecting ? m_lostAt : player()->position();
     if (!m_source || position <= 0)
         return;
     if (m_source->resumesByPath())

@@ -59,12 +59,21 @@ class PlayerScreenController : public VideoScreenController, public QQmlParserSt
     Q_PROPERTY(QString currentQuality READ currentQuality NOTIFY currentQualityChanged)
     Q_PROPERTY(bool isInPip READ isInPip NOTIFY isInPipChanged)
     Q_PROPERTY(bool viewCounted READ viewCounted NOTIFY viewCountedChanged)
+    // The stream was lost and is being opened again where it stopped.
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY reconnectingChanged)
 
 public:
     static constexpr std::chrono::seconds viewDelay {900};
     static constexpr std::chrono::seconds saveInterval {10};
     static constexpr std::chrono::milliseconds pipPause {150};
     static constexpr auto autoQuality = "Auto";
+    // A stream waiting this long for data is taken as lost.
+    static constexpr std::chrono::seconds stallLimit {15};
+    // How long a lost stream is tried again before its failure is shown.
+    static constexpr std::chrono::minutes reconnectBudget {10};
+    static constexpr std::chrono::seconds longestRetryWait {30};
+    // A stream that ends this far before its length was cut off, not finished.
+    static constexpr qint64 endMarginMs = 3000;
 
     // Made by QML: the services come from the application context, the player is libmpv's.
     explicit PlayerScreenController(QObject *parent = nullptr);
@@ -94,6 +103,10 @@ public:
     [[nodiscard]] const QString &masterUrl() const { return m_masterUrl; }
     [[nodiscard]] bool isInPip() const { return m_isInPip; }
     [[nodiscard]] bool viewCounted() const { return m_viewCounted; }
+    [[nodiscard]] bool reconnecting() const { return m_reconnecting; }
+    // The wait before the next attempt at a lost stream after `failedAttempts` attempts: 1 s,
+    // doubling each time, at most 30 s.
+    [[nodiscard]] static std::chrono::seconds retryWait(int failedAttempts);
 
     // Opens the film where it resumes; not awaited.
     Q_INVOKABLE void start();
@@ -113,10 +126,16 @@ Q_SIGNALS:
     void viewCountedChanged();
     // The desktop's media controls asked to stop: the screen closes.
     void closeRequested();
+    void reconnectingChanged();
 
 private:
     QCoro::Task<> initPlayer();
     void publishMediaControls();
+    // Watches the stream for a dropped connection or a stall.
+    void watchStream();
+    void streamLost();
+    QCoro::Task<> retryStream();
+    void setReconnecting(bool reconnecting);
     QCoro::Task<> loadQualities(QString address);
     QCoro::Task<> switchQuality(QString address, QString label);
     QCoro::Task<> reportView();
@@ -135,6 +154,17 @@ private:
     std::unique_ptr<ScreenTimer> m_viewTimer;
     std::unique_ptr<ScreenTimer> m_saveTimer;
     std::unique_ptr<MediaControls> m_mediaControls;
+    // The stream's address in the chosen quality.
+    QString m_streamAddress;
+    // Openings this screen is waiting for: the player unloads the old media meanwhile.
+    int m_ownOpenings = 0;
+    std::unique_ptr<ScreenTimer> m_stallTimer;
+    std::unique_ptr<ScreenTimer> m_retryTimer;
+    // Since when the stream is lost and where it stopped, until it plays past that point again.
+    std::optional<QDateTime> m_lostSince;
+    qint64 m_lostAt = 0;
+    int m_failedAttempts = 0;
+    bool m_reconnecting = false;
     // Stopped when the screen goes: its requests end with it.
     std::stop_source m_closing;
     bool m_viewCounted = false;
