@@ -138,6 +138,16 @@ private:
     QDBusConnection m_bus;
 };
 
+// A local service in `dir` with its short demo streams, made when first asked for.
+zelvano::LocalServiceOptions shortStreamsIn(const QString &dir)
+{
+    zelvano::LocalServiceOptions options;
+    options.dataDir = dir;
+    options.prepareMedia = false;
+    options.shortStreams = true;
+    return options;
+}
+
 } // namespace
 
 class TestPlayerPlayback : public QObject
@@ -165,6 +175,9 @@ private:
         return m_server->url(QStringLiteral("/media/movies/film/film.m3u8"));
     }
     PlayerScreenController *openPlayer(const PlaybackSource &source);
+    // Starts the service, makes its media, and shows the application against it: its films, or
+    // none when it did not start.
+    QList<Movie> showLocalService(zelvano::LocalService &service);
     // Waits for a screen to be shown and its opening transition to end: the stack takes no
     // clicks before that.
     QQuickItem *waitForScreen(const QString &objectName);
@@ -205,6 +218,19 @@ QQuickItem *TestPlayerPlayback::waitForScreen(const QString &objectName)
     if (!screen || !stack || !QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }))
         return nullptr;
     return screen;
+}
+
+QList<Movie> TestPlayerPlayback::showLocalService(zelvano::LocalService &service)
+{
+    if (service.start() == 0 || !service.prepareMediaAndWait())
+        return {};
+    m_window.reset();
+    m_context.reset();
+    m_context
+        = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = service.apiBaseUrl()});
+    m_window = std::make_unique<RootWindow>(m_context->context());
+    const auto films = awaitTask(m_context->context().movieService().getAllMovies());
+    return films.ok() ? films.value() : QList<Movie> {};
 }
 
 PlayerScreenController *TestPlayerPlayback::openPlayer(const PlaybackSource &source)
@@ -442,26 +468,15 @@ void TestPlayerPlayback::playsTrailers()
 void TestPlayerPlayback::playsTheLocalServiceCatalogue()
 {
     QTemporaryDir data;
-    zelvano::LocalServiceOptions options;
-    options.dataDir = data.path();
-    options.prepareMedia = false;
-    options.shortStreams = true;
-    zelvano::LocalService service(options);
-    QVERIFY2(service.start(), qPrintable(service.errorString()));
-    QVERIFY(service.prepareMediaAndWait());
-    m_window.reset();
-    m_context.reset();
-    m_context
-        = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = service.apiBaseUrl()});
-    m_window = std::make_unique<RootWindow>(m_context->context());
-    const auto films = awaitTask(m_context->context().movieService().getAllMovies());
-    QVERIFY(films.ok());
+    zelvano::LocalService service(shortStreamsIn(data.path()));
+    const QList<Movie> films = showLocalService(service);
+    QVERIFY(!films.isEmpty());
 
     // One film of each tier plays from its stream, with the stream's qualities on offer.
     for (const auto &tier : {&Movie::isFree, &Movie::isRental, &Movie::isPremium}) {
-        const auto film = std::find_if(films.value().cbegin(), films.value().cend(),
+        const auto film = std::find_if(films.cbegin(), films.cend(),
                                        [&](const Movie &m) { return m.isFilm() && (m.*tier)(); });
-        QVERIFY(film != films.value().cend());
+        QVERIFY(film != films.cend());
         m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(*film));
         QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
         QVERIFY(screen);
@@ -541,25 +556,14 @@ void TestPlayerPlayback::resumesWhenTheServiceComesBack()
     // The service's media on a link a little faster than the film: the player holds a few
     // seconds ahead, not the whole film, when the service goes.
     QTemporaryDir data;
-    zelvano::LocalServiceOptions options;
-    options.dataDir = data.path();
-    options.prepareMedia = false;
-    options.shortStreams = true;
+    zelvano::LocalServiceOptions options = shortStreamsIn(data.path());
     options.rateKbps = 2500;
     zelvano::LocalService service(options);
-    const quint16 port = service.start();
-    QVERIFY2(port != 0, qPrintable(service.errorString()));
-    QVERIFY(service.prepareMediaAndWait());
-    m_window.reset();
-    m_context.reset();
-    m_context
-        = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = service.apiBaseUrl()});
-    m_window = std::make_unique<RootWindow>(m_context->context());
-    const auto films = awaitTask(m_context->context().movieService().getAllMovies());
-    QVERIFY(films.ok());
-    const auto free = std::find_if(films.value().cbegin(), films.value().cend(),
+    const QList<Movie> films = showLocalService(service);
+    const quint16 port = service.port();
+    const auto free = std::find_if(films.cbegin(), films.cend(),
                                    [](const Movie &m) { return m.isFilm() && m.isFree(); });
-    QVERIFY(free != films.value().cend());
+    QVERIFY(free != films.cend());
     m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(*free));
     QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
     QVERIFY(screen);

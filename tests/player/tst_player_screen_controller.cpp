@@ -199,6 +199,16 @@ private:
     QList<HlsQuality> m_qualities;
 };
 
+// Plays the film's stream to `positionMs`, where its connection breaks for good.
+PlayerScreenController &loseTheStream(Screen &screen, qint64 positionMs)
+{
+    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    screen.player->moveTo(positionMs);
+    screen.player->failure = QStringLiteral("connexion refusée");
+    screen.player->drop();
+    return controller;
+}
+
 void signIn(TestContext &context)
 {
     QVERIFY(TestSupport::awaitTask(
@@ -579,11 +589,8 @@ void TestPlayerScreenController::triesALostStreamAgainUntilItComesBack()
 {
     TestContext context;
     Screen screen(context);
-    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    PlayerScreenController &controller = loseTheStream(screen, 61'000);
     FakePlayer &player = *screen.player;
-    player.moveTo(61'000);
-    player.failure = QStringLiteral("connexion refusée");
-    player.drop();
     QVERIFY(controller.reconnecting());
 
     // 1 s, then twice as long after each failed attempt, never more than 30 s.
@@ -620,11 +627,8 @@ void TestPlayerScreenController::givesUpOnALostStreamAfterTenMinutes()
 {
     TestContext context;
     Screen screen(context);
-    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    PlayerScreenController &controller = loseTheStream(screen, 5'000);
     FakePlayer &player = *screen.player;
-    player.moveTo(5'000);
-    player.failure = QStringLiteral("connexion refusée");
-    player.drop();
     screen.clock.advance(9min + 50s);
     QVERIFY(controller.reconnecting());
     QVERIFY(controller.errorText().isEmpty());
