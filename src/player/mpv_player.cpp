@@ -22,7 +22,6 @@ enum PropertyId : quint64 {
     TimePos = 1,
     Duration,
     CacheTime,
-    CacheSpeed,
     Pause,
     EofReached,
     PausedForCache,
@@ -41,7 +40,6 @@ constexpr Observed observed[] = {
     {TimePos, MpvProperty::timePos, MPV_FORMAT_DOUBLE},
     {Duration, MpvProperty::duration, MPV_FORMAT_DOUBLE},
     {CacheTime, MpvProperty::cacheTime, MPV_FORMAT_DOUBLE},
-    {CacheSpeed, MpvProperty::cacheSpeed, MPV_FORMAT_DOUBLE},
     {Pause, MpvProperty::pause, MPV_FORMAT_FLAG},
     {EofReached, MpvProperty::eofReached, MPV_FORMAT_FLAG},
     {PausedForCache, MpvProperty::pausedForCache, MPV_FORMAT_FLAG},
@@ -240,9 +238,6 @@ void MpvPlayer::handleProperty(quint64 id, const mpv_event_property &property)
         break;
     case CacheTime:
         updateBuffered(toMs(number));
-        break;
-    case CacheSpeed:
-        updateDownloadRate(std::isfinite(number) ? std::llround(std::max(0.0, number)) : 0);
         break;
     case Pause:
         updatePaused(flag);

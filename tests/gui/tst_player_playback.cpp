@@ -553,12 +553,11 @@ void TestPlayerPlayback::answersTheDesktopMediaControls()
 
 void TestPlayerPlayback::resumesWhenTheServiceComesBack()
 {
-    // The service's media on a link that carries the smallest variant, which "Auto" then plays,
-    // a little faster than it plays: the player holds a few seconds ahead, not the whole film,
-    // when the service goes.
+    // The service's media on a link a little faster than the film: the player holds a few
+    // seconds ahead, not the whole film, when the service goes.
     QTemporaryDir data;
     zelvano::LocalServiceOptions options = shortStreamsIn(data.path());
-    options.rateKbps = 800;
+    options.rateKbps = 2500;
     zelvano::LocalService service(options);
     const QList<Movie> films = showLocalService(service);
     const quint16 port = service.port();

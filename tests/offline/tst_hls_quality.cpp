@@ -32,7 +32,6 @@ private Q_SLOTS:
     void anHttpsMasterNeverLeadsToHttp();
     void baseAddress();
     void fetchesOverHttpAndNeverFails();
-    void measuresTheLinkOnAFirstSegment();
 };
 
 void TestHlsQuality::parsesMasterPlaylist_data()
@@ -124,34 +123,6 @@ void TestHlsQuality::fetchesOverHttpAndNeverFails()
     QVERIFY(QCoro::waitFor(service.fetchQualities(server.url("/movies/absent.m3u8"))).isEmpty());
     QVERIFY(QCoro::waitFor(service.fetchQualities("http://127.0.0.1:1/film.m3u8")).isEmpty());
     QVERIFY(QCoro::waitFor(service.fetchQualities("file:///etc/hostname")).isEmpty());
-}
-
-void TestHlsQuality::measuresTheLinkOnAFirstSegment()
-{
-    TestSupport::MediaTestServer server;
-    QVERIFY(server.listen());
-    const QByteArray playlist = "#EXTM3U\n#EXTINF:2,\nseg_000.ts\n#EXTINF:2,\nseg_001.ts\n";
-    server.setFile("/movies/film/240/index.m3u8", playlist);
-    server.setFile("/movies/film/240/seg_000.ts", QByteArray(200'000, 'x'));
-    server.setFile("/movies/away/index.m3u8", "#EXTM3U\n#EXTINF:2,\nfile:///etc/hostname\n");
-    server.setFile("/movies/empty/index.m3u8", "#EXTM3U\n");
-    HlsQualityService service;
-
-    // Both answers 100 ms late: about 1.6 Mb in a little over 200 ms.
-    server.setDelay(100);
-    const qint64 bps
-        = QCoro::waitFor(service.measureThroughput(server.url("/movies/film/240/index.m3u8")));
-    const qint64 bits = (playlist.size() + 200'000) * 8;
-    QVERIFY2(bps > 0 && bps <= bits * 1000 / 200, qPrintable(QString::number(bps)));
-
-    // No first segment, one that is not the web's, or none at all: nothing measured.
-    server.setDelay(0);
-    for (const char *path :
-         {"/movies/absent.m3u8", "/movies/away/index.m3u8", "/movies/empty/index.m3u8"})
-        QCOMPARE(QCoro::waitFor(service.measureThroughput(server.url(path))), 0);
-    server.setFile("/movies/film/240/index.m3u8", "#EXTM3U\n#EXTINF:2,\nseg_009.ts\n");
-    QCOMPARE(QCoro::waitFor(service.measureThroughput(server.url("/movies/film/240/index.m3u8"))),
-             0);
 }
 
 QTEST_GUILESS_MAIN(TestHlsQuality)

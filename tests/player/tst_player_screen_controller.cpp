@@ -63,7 +63,6 @@ public:
     void setBuffering(bool buffering) { updateBuffering(buffering); }
     void end() { updateEnded(true); }
     void setDuration(qint64 ms) { updateDuration(ms); }
-    void setDownloadRate(qint64 bytesPerSecond) { updateDownloadRate(bytesPerSecond); }
 
     std::vector<Opening> openings;
     QString failure;
@@ -167,10 +166,6 @@ public:
                 qualityRequests.append(url);
                 co_return m_qualities;
             },
-            .measureThroughput = [this](QString url, std::stop_token) -> QCoro::Task<qint64> {
-                measured.append(url);
-                co_return throughput;
-            },
             .addView
             = [this](qint64 movie, qint64 user, qint64 seconds, QDateTime at) -> QCoro::Task<> {
                 views.push_back({movie, user, seconds, at});
@@ -198,9 +193,6 @@ public:
     std::unique_ptr<PlayerScreenController> controller;
     std::vector<View> views;
     QStringList qualityRequests;
-    // The link the measure finds (bits a second; 0: none), and the variants it was made on.
-    qint64 throughput = 0;
-    QStringList measured;
 
 private:
     TestContext &m_context;
@@ -250,9 +242,6 @@ private Q_SLOTS:
     void takesAStreamAsLost();
     void triesALostStreamAgainUntilItComesBack();
     void givesUpOnALostStreamAfterTenMinutes();
-    void autoStartsWithWhatTheLinkCarries_data();
-    void autoStartsWithWhatTheLinkCarries();
-    void autoFollowsTheLink();
 };
 
 void TestPlayerScreenController::decidesWhatToOpen_data()
@@ -464,6 +453,7 @@ void TestPlayerScreenController::showsWhyTheFilmCannotPlay()
 
     QCOMPARE(controller.errorText(),
              QStringLiteral("Impossible de lire cette vidéo.\nloading failed"));
+    QVERIFY(screen.qualityRequests.isEmpty());
     QVERIFY(!controller.hasQualities());
     screen.clock.advance(1h);
     QVERIFY(screen.views.empty());
@@ -649,114 +639,6 @@ void TestPlayerScreenController::givesUpOnALostStreamAfterTenMinutes()
     const size_t attempts = player.openings.size();
     screen.clock.advance(10min);
     QCOMPARE(player.openings.size(), attempts);
-}
-
-namespace {
-
-// The local service's three variants, best first.
-QList<HlsQuality> serviceVariants(QList<HlsRendition> renditions = {})
-{
-    return {
-        HlsQuality(QStringLiteral("https://m/480p.m3u8"), 480, 1'645'600),
-        HlsQuality(QStringLiteral("https://m/360p.m3u8"), 360, 985'600),
-        HlsQuality(QStringLiteral("https://m/240p.m3u8"), 240, 545'600, {}, std::move(renditions))};
-}
-
-} // namespace
-
-void TestPlayerScreenController::autoStartsWithWhatTheLinkCarries_data()
-{
-    QTest::addColumn<QList<HlsQuality>>("qualities");
-    QTest::addColumn<qint64>("bitsPerSecond");
-    QTest::addColumn<qsizetype>("start");
-    const QList<HlsQuality> variants = serviceVariants();
-    QTest::newRow("a fast link: the best") << variants << qint64(10'000'000) << qsizetype(0);
-    QTest::newRow("the best at exactly three quarters")
-        << variants << qint64(1'645'600 * 4 / 3 + 1) << qsizetype(0);
-    QTest::newRow("60 % of the best: the smallest") << variants << qint64(987'360) << qsizetype(2);
-    QTest::newRow("1.4 Mb/s: the middle one") << variants << qint64(1'400'000) << qsizetype(1);
-    QTest::newRow("slower than all: the smallest") << variants << qint64(100'000) << qsizetype(2);
-    QTest::newRow("not measured: the player's choice") << variants << qint64(0) << qsizetype(-1);
-    QTest::newRow("a bandwidth not told") << (QList<HlsQuality> {
-        HlsQuality(QStringLiteral("https://m/a.m3u8"), 720, 0), variants.constLast()})
-                                          << qint64(10'000'000) << qsizetype(-1);
-    QTest::newRow("sound in a rendition") << serviceVariants(
-        {{QStringLiteral("#EXT-X-MEDIA:TYPE=AUDIO"), QStringLiteral("https://m/a.m3u8")}})
-                                          << qint64(10'000'000) << qsizetype(-1);
-    QTest::newRow("no variants") << QList<HlsQuality> {} << qint64(10'000'000) << qsizetype(-1);
-}
-
-void TestPlayerScreenController::autoStartsWithWhatTheLinkCarries()
-{
-    QFETCH(QList<HlsQuality>, qualities);
-    QFETCH(qint64, bitsPerSecond);
-    QFETCH(qsizetype, start);
-    QCOMPARE(PlayerScreenController::autoStart(qualities, bitsPerSecond), start);
-}
-
-void TestPlayerScreenController::autoFollowsTheLink()
-{
-    TestContext context;
-    Screen screen(context, serviceVariants());
-    screen.throughput = 1'400'000;
-    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
-    FakePlayer &player = *screen.player;
-    // Measured on the smallest variant, then opened in the one the link carries.
-    QCOMPARE(screen.measured, QStringList {QStringLiteral("https://m/240p.m3u8")});
-    QCOMPARE(player.openings.size(), 1u);
-    QCOMPARE(player.openings.back().address, QStringLiteral("https://m/360p.m3u8"));
-    QCOMPARE(controller.currentQuality(), QStringLiteral("Auto"));
-    QCOMPARE(controller.autoLabel(), QStringLiteral("Auto · 360p"));
-
-    // Waiting for data while it fills its cache is no shortage; once settled, it is.
-    player.setBuffering(true);
-    player.setBuffering(false);
-    QCOMPARE(player.openings.size(), 1u);
-    screen.clock.advance(10s);
-    player.moveTo(12'000);
-    player.setBuffering(true);
-    QCOMPARE(player.openings.size(), 2u);
-    QCOMPARE(player.openings.back().address, QStringLiteral("https://m/240p.m3u8"));
-    QCOMPARE(player.openings.back().startMs, 12'000);
-    QCOMPARE(controller.autoLabel(), QStringLiteral("Auto · 240p"));
-    player.setBuffering(false);
-
-    // Up again after 30 s of a link that carries the next one with the margin, not before, and
-    // a dip starts the count again.
-    player.setDownloadRate(1'400'000 / 8);
-    screen.clock.advance(25s);
-    player.setDownloadRate(100'000 / 8);
-    screen.clock.advance(5s);
-    player.setDownloadRate(1'400'000 / 8);
-    screen.clock.advance(25s);
-    QCOMPARE(player.openings.size(), 2u);
-    player.moveTo(40'000);
-    screen.clock.advance(5s);
-    QCOMPARE(player.openings.size(), 3u);
-    QCOMPARE(player.openings.back().address, QStringLiteral("https://m/360p.m3u8"));
-    QCOMPARE(player.openings.back().startMs, 40'000);
-
-    // The cache runs dry as the link goes altogether: tried again in the variant below.
-    screen.clock.advance(10s);
-    player.moveTo(50'000);
-    player.failure = QStringLiteral("connexion refusée");
-    player.setBuffering(true);
-    QVERIFY(controller.reconnecting());
-    QCOMPARE(player.openings.back().address, QStringLiteral("https://m/240p.m3u8"));
-    player.failure.clear();
-    screen.clock.advance(1s);
-    QVERIFY(!controller.reconnecting());
-    QVERIFY(controller.errorText().isEmpty());
-    QCOMPARE(player.openings.back().address, QStringLiteral("https://m/240p.m3u8"));
-    QCOMPARE(player.openings.back().startMs, 50'000);
-    player.setBuffering(false);
-
-    // A quality chosen by hand stays, whatever the link.
-    controller.chooseQuality(QStringLiteral("240p"));
-    player.setDownloadRate(100'000'000);
-    screen.clock.advance(2min);
-    QCOMPARE(player.openings.back().address, QStringLiteral("https://m/240p.m3u8"));
-    QCOMPARE(controller.autoLabel(), QStringLiteral("Auto"));
 }
 
 QTEST_MAIN(TestPlayerScreenController)

@@ -80,7 +80,7 @@ FocusScope {
                 focusPolicy: Qt.TabFocus
                 iconName: "high_quality"
                 iconColor: AppTheme.onDark
-                label: "Qualité (" + (controller.currentQuality === "Auto" ? controller.autoLabel : controller.currentQuality) + ")"
+                label: "Qualité (" + controller.currentQuality + ")"
                 onClicked: qualityDialog.open()
             }
             IconButton {
@@ -189,7 +189,6 @@ FocusScope {
         choices: controller.qualityChoices
         usage: controller.qualityUsage
         current: controller.currentQuality
-        autoLabel: controller.autoLabel
         onChosen: (label) => controller.chooseQuality(label)
     }
 }

@@ -12,8 +12,6 @@ Dialog {
     // One text per choice, empty where there is nothing to say.
     property var usage: []
     property string current
-    // How the "Auto" entry reads: which variant it plays once it has picked one.
-    property string autoLabel: "Auto"
     signal chosen(string label)
 
     objectName: "qualityDialog"
@@ -49,7 +47,7 @@ Dialog {
                 readonly property string hourly: dialog.usage[index] ?? ""
                 objectName: "qualityChoice_" + modelData
                 width: parent.width
-                text: modelData === "Auto" ? dialog.autoLabel : modelData
+                text: modelData
                 checked: modelData === dialog.current
                 focus: checked
                 Keys.onReturnPressed: clicked()

@@ -2,10 +2,8 @@
 
 #include "web_origin.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -135,29 +133,4 @@ QCoro::Task<QList<HlsQuality>> HlsQualityService::fetchQualities(QString masterU
     if (!text.ok())
         co_return QList<HlsQuality> {};
     co_return parseMasterPlaylist(text.value(), baseAddress(masterUrl));
-}
-
-QCoro::Task<qint64> HlsQualityService::measureThroughput(QString variantUrl, std::stop_token stop)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const Result<QString> playlist = co_await m_client.getText(QUrl(variantUrl), stop);
-    if (!playlist.ok())
-        co_return 0;
-    const QStringList lines = playlist.value().split(QLatin1Char('\n'));
-    const auto first = std::find_if(lines.cbegin(), lines.cend(), isAddressLine);
-    if (first == lines.cend())
-        co_return 0;
-    const QUrl segment(resolved(*first, baseAddress(variantUrl)));
-    if (!isAllowedVariant(segment, QUrl(variantUrl)))
-        co_return 0;
-    const QTemporaryDir scratch;
-    if (!scratch.isValid())
-        co_return 0;
-    const Result<MediaClient::Saved> saved = co_await m_client.downloadToFile(
-        segment, scratch.filePath(QStringLiteral("segment")), std::move(stop));
-    if (!saved.ok())
-        co_return 0;
-    const qint64 bytes = playlist.value().toUtf8().size() + saved.value().bytes;
-    co_return bytes * 8 * 1000 / std::max<qint64>(1, clock.elapsed());
 }

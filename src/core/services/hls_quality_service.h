@@ -65,9 +65,6 @@ public:
     // Never fails: a network failure, a status outside 2xx, a stop or a text that is not a master
     // playlist all give an empty list. Nothing is kept between calls.
     QCoro::Task<QList<HlsQuality>> fetchQualities(QString masterUrl, std::stop_token stop = {});
-    // The link's throughput in bits a second, measured on a variant's playlist and its first
-    // segment (kept in a temporary folder for the time of the measure); 0 when it cannot be.
-    QCoro::Task<qint64> measureThroughput(QString variantUrl, std::stop_token stop = {});
 
     // Whether a variant's address may be played: an http or https address with a host, never
     // http under an https master.

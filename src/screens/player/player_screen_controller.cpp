@@ -30,10 +30,6 @@ PlayerScreenServices PlayerScreenServices::fromContext(AppContext &context)
             [qualities](QString url, std::stop_token stop) {
                 return qualities->fetchQualities(std::move(url), std::move(stop));
             },
-        .measureThroughput =
-            [qualities](QString url, std::stop_token stop) {
-                return qualities->measureThroughput(std::move(url), std::move(stop));
-            },
         .addView =
             [movies](qint64 movieId, qint64 userId, qint64 seconds, const QDateTime &sentAt) {
                 return movies->addView(movieId, userId, seconds, sentAt);
@@ -64,7 +60,6 @@ PlayerScreenController::~PlayerScreenController()
     m_saveTimer.reset();
     m_stallTimer.reset();
     m_retryTimer.reset();
-    m_autoTimer.reset();
     savePosition();
     if (m_pip.isChanged())
         m_pip.restore();
@@ -142,106 +137,15 @@ QCoro::Task<> PlayerScreenController::initPlayer()
     QPointer<PlayerScreenController> self(this);
     const PlaybackSource source = *m_source;
     publishMediaControls();
-    QString address = source.address();
-    if (!source.isLocal()) {
-        // "Auto" starts with the variant the link carries, measured on the smallest one.
-        m_masterUrl = address;
-        co_await loadQualities(m_masterUrl);
-        if (!self || m_closing.stop_requested())
-            co_return;
-        if (!m_qualities.isEmpty() && m_services.measureThroughput) {
-            const auto measure = m_services.measureThroughput;
-            const qint64 bps
-                = co_await measure(m_qualities.constLast().url(), m_closing.get_token());
-            if (!self || m_closing.stop_requested())
-                co_return;
-            m_measuredBps = bps;
-            m_autoIndex = autoStart(m_qualities, bps);
-        }
-        if (m_autoIndex >= 0) {
-            address = m_qualities.at(m_autoIndex).url();
-            m_autoSince = m_services.now();
-            Q_EMIT currentQualityChanged();
-        }
-        m_streamAddress = address;
-    }
-    if (!co_await openMedia(address, resumePosition(), failureText)) {
-        // Nothing plays: there is no quality to choose.
-        if (self && !m_qualities.isEmpty()) {
-            m_qualities.clear();
-            Q_EMIT qualitiesChanged();
-        }
+    if (!co_await openMedia(source.address(), resumePosition(), failureText) || !self)
         co_return;
-    }
     startTimers();
     if (!source.isLocal()) {
+        m_masterUrl = source.address();
+        m_streamAddress = m_masterUrl;
         watchStream();
-        m_autoTimer = m_services.timers();
-        m_autoTimer->start(autoCheck, true, [this] { checkAutoSurplus(); });
+        loadQualities(m_masterUrl);
     }
-}
-
-QString PlayerScreenController::autoLabel() const
-{
-    const QString label = QString::fromLatin1(autoQuality);
-    if (m_autoIndex < 0 || m_autoIndex >= m_qualities.size())
-        return label;
-    return label + QStringLiteral(" · ") + m_qualities.at(m_autoIndex).label();
-}
-
-qsizetype PlayerScreenController::autoStart(const QList<HlsQuality> &qualities,
-                                            qint64 bitsPerSecond)
-{
-    const bool known = std::all_of(qualities.cbegin(), qualities.cend(),
-                                   [](const HlsQuality &q) { return q.bandwidth() > 0; });
-    // A variant with sound or pictures of its own (renditions) plays only from the master.
-    const bool alone = std::none_of(qualities.cbegin(), qualities.cend(),
-                                    [](const HlsQuality &q) { return !q.renditions().isEmpty(); });
-    if (bitsPerSecond <= 0 || qualities.isEmpty() || !known || !alone)
-        return -1;
-    const auto fits = std::find_if(qualities.cbegin(), qualities.cend(), [&](const HlsQuality &q) {
-        return double(q.bandwidth()) <= double(bitsPerSecond) * autoMargin;
-    });
-    return fits == qualities.cend() ? qualities.size() - 1 : fits - qualities.cbegin();
-}
-
-QCoro::Task<> PlayerScreenController::playAuto(qsizetype index)
-{
-    QPointer<PlayerScreenController> self(this);
-    m_surplusChecks = 0;
-    m_autoSince = m_services.now();
-    m_autoIndex = index;
-    m_streamAddress = m_qualities.at(index).url();
-    Q_EMIT currentQualityChanged();
-    const qint64 at = player()->position();
-    ++m_ownOpenings;
-    const Status opened = co_await player()->open(m_streamAddress, at);
-    if (!self || m_closing.stop_requested())
-        co_return;
-    --m_ownOpenings;
-    // The link is gone altogether: tried again as a lost stream, in the new variant.
-    if (!opened.ok()) {
-        if (!m_lostSince) {
-            m_lostSince = m_services.now();
-            m_lostAt = at;
-        }
-        streamLost();
-    }
-}
-
-void PlayerScreenController::checkAutoSurplus()
-{
-    if (m_currentQuality != QLatin1String(autoQuality) || m_autoIndex <= 0 || m_reconnecting
-        || m_ownOpenings > 0) {
-        m_surplusChecks = 0;
-        return;
-    }
-    const qint64 bps = player()->downloadRate() * 8;
-    const bool surplus
-        = double(bps) * autoMargin >= double(m_qualities.at(m_autoIndex - 1).bandwidth());
-    m_surplusChecks = surplus ? m_surplusChecks + 1 : 0;
-    if (m_surplusChecks * autoCheck >= autoSurplus)
-        playAuto(m_autoIndex - 1);
 }
 
 std::chrono::seconds PlayerScreenController::retryWait(int failedAttempts)
@@ -266,17 +170,10 @@ void PlayerScreenController::watchStream()
             streamLost();
     });
     connect(player, &VideoPlayer::bufferingChanged, this, [this, player] {
-        if (!player->buffering()) {
+        if (player->buffering())
+            m_stallTimer->start(stallLimit, false, [this] { streamLost(); });
+        else
             m_stallTimer->stop();
-            return;
-        }
-        m_stallTimer->start(stallLimit, false, [this] { streamLost(); });
-        // The cache ran dry while "Auto" played: the next variant down, at the same second.
-        const bool settled = m_autoSince.msecsTo(m_services.now())
-            >= std::chrono::milliseconds(autoSettling).count();
-        if (m_currentQuality == QLatin1String(autoQuality) && m_autoIndex >= 0
-            && m_autoIndex < m_qualities.size() - 1 && m_ownOpenings == 0 && settled)
-            playAuto(m_autoIndex + 1);
     });
     // Back past the point where it stopped: the next loss starts its count afresh.
     connect(player, &VideoPlayer::positionChanged, this, [this, player] {
@@ -377,13 +274,8 @@ QCoro::Task<> PlayerScreenController::loadQualities(QString address)
 void PlayerScreenController::chooseQuality(const QString &label)
 {
     QString address;
-    qsizetype autoIndex = -1;
     if (label == QLatin1String(autoQuality)) {
-        // What the link carries now, or carried when the film opened.
-        const qint64 bps = std::max(player()->downloadRate() * 8, m_measuredBps);
-        autoIndex = autoStart(m_qualities, bps);
-        address = autoIndex >= 0 ? m_qualities.at(autoIndex).url() : m_masterUrl;
-        m_autoSince = m_services.now();
+        address = m_masterUrl;
     } else {
         const auto chosen = std::find_if(m_qualities.cbegin(), m_qualities.cend(),
                                          [&](const HlsQuality &q) { return q.label() == label; });
@@ -391,11 +283,10 @@ void PlayerScreenController::chooseQuality(const QString &label)
             address = chosen->url();
     }
     if (!address.isEmpty())
-        switchQuality(address, label, autoIndex);
+        switchQuality(address, label);
 }
 
-QCoro::Task<> PlayerScreenController::switchQuality(QString address, QString label,
-                                                    qsizetype autoIndex)
+QCoro::Task<> PlayerScreenController::switchQuality(QString address, QString label)
 {
     QPointer<PlayerScreenController> self(this);
     // The player keeps its pause state across the reopening; only the position travels.
@@ -407,7 +298,6 @@ QCoro::Task<> PlayerScreenController::switchQuality(QString address, QString lab
     if (!opened)
         co_return;
     m_streamAddress = std::move(address);
-    m_autoIndex = autoIndex;
     m_currentQuality = std::move(label);
     Q_EMIT currentQualityChanged();
 }

@@ -30,8 +30,6 @@ struct PlayerScreenServices
     // Gives an empty list at once when `stop` is requested.
     std::function<QCoro::Task<QList<HlsQuality>>(QString masterUrl, std::stop_token stop)>
         fetchQualities;
-    // The link's throughput in bits a second on a variant's first segment; 0 when unknown.
-    std::function<QCoro::Task<qint64>(QString variantUrl, std::stop_token stop)> measureThroughput;
     std::function<QCoro::Task<>(qint64 movieId, qint64 userId, qint64 seconds, QDateTime sentAt)>
         addView;
     // The signed-in user, read when the view is due.
@@ -59,8 +57,6 @@ class PlayerScreenController : public VideoScreenController, public QQmlParserSt
     Q_PROPERTY(QStringList qualityUsage READ qualityUsage NOTIFY qualitiesChanged)
     Q_PROPERTY(bool hasQualities READ hasQualities NOTIFY qualitiesChanged)
     Q_PROPERTY(QString currentQuality READ currentQuality NOTIFY currentQualityChanged)
-    // "Auto", or "Auto · 360p" once "Auto" has picked the variant it plays.
-    Q_PROPERTY(QString autoLabel READ autoLabel NOTIFY currentQualityChanged)
     Q_PROPERTY(bool isInPip READ isInPip NOTIFY isInPipChanged)
     Q_PROPERTY(bool viewCounted READ viewCounted NOTIFY viewCountedChanged)
     // The stream was lost and is being opened again where it stopped.
@@ -78,13 +74,6 @@ public:
     static constexpr std::chrono::seconds longestRetryWait {30};
     // A stream that ends this far before its length was cut off, not finished.
     static constexpr qint64 endMarginMs = 3000;
-    // "Auto" plays a variant whose bandwidth takes at most this share of the link.
-    static constexpr double autoMargin = 0.75;
-    // "Auto" looks at the link this often, and moves up after a surplus lasting `autoSurplus`.
-    static constexpr std::chrono::seconds autoCheck {5};
-    static constexpr std::chrono::seconds autoSurplus {30};
-    // Right after a change of variant the player fills its cache: waiting then is no shortage.
-    static constexpr std::chrono::seconds autoSettling {3};
 
     // Made by QML: the services come from the application context, the player is libmpv's.
     explicit PlayerScreenController(QObject *parent = nullptr);
@@ -111,12 +100,6 @@ public:
     [[nodiscard]] static QString hourlyUse(qint64 bitsPerSecond);
     [[nodiscard]] bool hasQualities() const { return !m_qualities.isEmpty(); }
     [[nodiscard]] const QString &currentQuality() const { return m_currentQuality; }
-    [[nodiscard]] QString autoLabel() const;
-    // The variant "Auto" starts with for a link of `bitsPerSecond`: the best whose bandwidth fits
-    // it with the margin, else the smallest; -1 (the master playlist, the player's own choice)
-    // when the link or the bandwidths are unknown. `qualities` go best first.
-    [[nodiscard]] static qsizetype autoStart(const QList<HlsQuality> &qualities,
-                                             qint64 bitsPerSecond);
     [[nodiscard]] const QString &masterUrl() const { return m_masterUrl; }
     [[nodiscard]] bool isInPip() const { return m_isInPip; }
     [[nodiscard]] bool viewCounted() const { return m_viewCounted; }
@@ -154,10 +137,7 @@ private:
     QCoro::Task<> retryStream();
     void setReconnecting(bool reconnecting);
     QCoro::Task<> loadQualities(QString address);
-    QCoro::Task<> switchQuality(QString address, QString label, qsizetype autoIndex);
-    // "Auto" moves to another variant where the film stands.
-    QCoro::Task<> playAuto(qsizetype index);
-    void checkAutoSurplus();
+    QCoro::Task<> switchQuality(QString address, QString label);
     QCoro::Task<> reportView();
     QCoro::Task<> enterPipSteps();
     void startTimers();
@@ -192,10 +172,4 @@ private:
     QString m_masterUrl;
     QList<HlsQuality> m_qualities;
     QString m_currentQuality = QString::fromLatin1(autoQuality);
-    // The variant "Auto" plays, -1 while it leaves the choice to the player.
-    qsizetype m_autoIndex = -1;
-    qint64 m_measuredBps = 0;
-    QDateTime m_autoSince;
-    int m_surplusChecks = 0;
-    std::unique_ptr<ScreenTimer> m_autoTimer;
 };
