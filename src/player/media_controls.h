@@ -40,19 +40,18 @@ public:
     bool publish();
 
     [[nodiscard]] VideoPlayer *player() const { return m_player; }
-    [[nodiscard]] const MediaTrack &track() const { return m_track; }
     [[nodiscard]] QDBusObjectPath trackPath() const;
     [[nodiscard]] QString playbackStatus() const;
     [[nodiscard]] QVariantMap metadata() const;
-
-    // Tells the desktop that properties of an interface changed (the bus's PropertiesChanged).
-    void announce(const QString &interface, const QVariantMap &changed);
 
 Q_SIGNALS:
     void raiseRequested();
     void stopRequested();
 
 private:
+    // Tells the desktop that properties of an interface changed (the bus's PropertiesChanged).
+    void announce(const QString &interface, const QVariantMap &changed);
+
     QPointer<VideoPlayer> m_player;
     MediaTrack m_track;
     QDBusConnection m_bus;
