@@ -6,7 +6,7 @@
 // The heap is followed by wrapping this program's malloc family (glibc), which Qt's containers
 // and operator new both go through.
 
-#include "json_read.h"
+#include "json_scalar.h"
 #include "movie_statistics.h"
 
 #include <QByteArray>

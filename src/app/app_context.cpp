@@ -1,6 +1,6 @@
 #include "app_context.h"
 
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "router.h"
 #include "snackbar.h"
 

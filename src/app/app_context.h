@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api_client.h"
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "auth_service.h"
 #include "download_manager.h"
 #include "event_provider.h"

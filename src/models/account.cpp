@@ -1,6 +1,6 @@
 #include "account.h"
 
-#include "json_read.h"
+#include "json_scalar.h"
 
 Account::Account(QString username, QString contact, QString email)
     : m_username(std::move(username))

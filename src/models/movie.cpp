@@ -1,7 +1,7 @@
 #include "movie.h"
 
-#include "json_read.h"
 #include "json_reader.h"
+#include "json_scalar.h"
 
 Movie::Movie(qint64 id, QString title, QString type, QString saison, QString episode,
              QString auteur, QString synopsis, QString categorie, double prix, QString forfait,

@@ -1,6 +1,6 @@
 #include "subscription.h"
 
-#include "json_read.h"
+#include "json_scalar.h"
 
 SubscriptionPlan::SubscriptionPlan(qint64 id, QString formule, qint64 total, qint64 consomme,
                                    qint64 restant, double montant, QString datePaiement)

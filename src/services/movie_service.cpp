@@ -1,8 +1,8 @@
 #include "movie_service.h"
 
-#include "json_read.h"
 #include "json_reader.h"
 #include "json_records.h"
+#include "json_scalar.h"
 #include "movie_statistics.h"
 
 #include <QCoroFuture>

@@ -1,7 +1,7 @@
 #include "subscription_service.h"
 
 #include "api_client.h"
-#include "json_read.h"
+#include "json_scalar.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

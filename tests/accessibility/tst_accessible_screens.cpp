@@ -1,7 +1,7 @@
 // Every screen as a screen reader meets it, signed out and signed in: each control the keyboard
 // can reach or a reader can press has a name, and so does each picture shown.
 #include "app_context.h"
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "await_task.h"
 #include "movie.h"
 #include "movies_provider.h"

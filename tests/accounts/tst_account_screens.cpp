@@ -2,7 +2,7 @@
 // the session's error and loading flag on screen, the "Plus" menu and the profile in both forms,
 // and their two sign-out confirmations.
 
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "await_task.h"
 #include "keyboard.h"
 #include "recording_server.h"

@@ -1,7 +1,7 @@
 // The session: what sign-in, sign-out and the start-up restore leave in the store and in the
 // state, the bearer token on requests, the shared sign-out flow and account deletion.
 
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "await_task.h"
 #include "login_controller.h"
 #include "logout_helper.h"

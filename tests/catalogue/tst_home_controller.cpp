@@ -89,7 +89,7 @@ private Q_SLOTS:
     void statesAndTheRequestsEachOneMakes()
     {
         m_server.answer(allMovies, R"({"error": "Base indisponible"})");
-        HomeController home(context(), nullptr);
+        HomeController home(HomeServices::fromContext(context()), nullptr);
         QCOMPARE(home.state(), HomeController::State::Loading);
         QTRY_COMPARE(home.state(), HomeController::State::Error);
         // The rows belong to the page that shows the list: nothing else was asked for.
@@ -135,7 +135,7 @@ private Q_SLOTS:
         m_server.drop(rental);
         m_server.answer(freeMovies, R"({"message": []})");
 
-        HomeController home(context(), nullptr);
+        HomeController home(HomeServices::fromContext(context()), nullptr);
         QTRY_VERIFY(home.streamingRow()->shown());
         const QList<DisplayItem> &items = home.streamingRow()->items();
         QCOMPARE(items.size(), HomeRow::maxEntries);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QList<QByteArray> all = films(6);
         all.prepend(episodeJson(50, QStringLiteral("Série S"), 2, 1));
         m_server.answer(allMovies, array(all));
-        HomeController home(context(), nullptr);
+        HomeController home(HomeServices::fromContext(context()), nullptr);
         QTRY_COMPARE(home.featured()->count(), 5);
         QCOMPARE(home.featured()->movies().constFirst().id(), qint64(50));
         QCOMPARE(home.featured()->movies().constLast().id(), qint64(4));
@@ -168,7 +168,7 @@ private Q_SLOTS:
                                episodeJson(21, QStringLiteral("S"), 2, 1),
                                episodeJson(12, QStringLiteral("S"), 1, 2),
                                episodeJson(11, QStringLiteral("S"), 1, 1)}));
-        HomeController home(context(), nullptr);
+        HomeController home(HomeServices::fromContext(context()), nullptr);
         Router &router = *context().router();
         QTRY_VERIFY(home.streamingRow()->shown());
 
@@ -209,7 +209,7 @@ private Q_SLOTS:
 
     void carouselAdvance()
     {
-        HomeController home(context(), nullptr);
+        HomeController home(HomeServices::fromContext(context()), nullptr);
         QSignalSpy advanced(&home, &HomeController::advanceRequested);
         QTRY_COMPARE(home.featured()->count(), 5);
         const QTimer &timer = home.advanceTimer();
@@ -251,7 +251,7 @@ private Q_SLOTS:
     void noCarouselWithoutFilms()
     {
         m_server.answer(allMovies, "[]");
-        HomeController home(context(), nullptr);
+        HomeController home(HomeServices::fromContext(context()), nullptr);
         QTRY_COMPARE(home.state(), HomeController::State::Data);
         QCOMPARE(home.featured()->count(), 0);
         QVERIFY(!home.advanceTimer().isActive());

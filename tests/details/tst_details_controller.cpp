@@ -101,6 +101,10 @@ struct Fakes
                     return copy(&context, std::move(movie), std::move(onProgress));
                 },
             .copyRunning = [this](qint64 movieId) { return copying.contains(movieId); },
+            .runningCopySize =
+                [this](qint64 movieId) {
+                    return copying.contains(movieId) ? QStringLiteral("246 Mo") : QString();
+                },
             .estimateCopy = [this](Movie) { return answerAfter(gate, copyEstimate); },
             .freeSpace = [this](qint64) { return freeBytes; },
             .rentals = &context.rentals(),
@@ -171,7 +175,13 @@ public:
 
 const QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
 
+using Refusal = MovieDetailsController::Refusal;
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(MovieDetailsController::Refusal)
+Q_DECLARE_METATYPE(MovieDetailsController::PlayDecision::Outcome)
 
 class TestDetailsController : public QObject
 {
@@ -180,6 +190,8 @@ class TestDetailsController : public QObject
 private Q_SLOTS:
     void playFollowsTheAccessRules_data();
     void playFollowsTheAccessRules();
+    void playAsksWhatTheRuleNeedsAndOpensIt_data();
+    void playAsksWhatTheRuleNeedsAndOpensIt();
     void refusalsLeadToTheirRemedy_data();
     void refusalsLeadToTheirRemedy();
     void statsAreAskedTogetherAndCounted();
@@ -196,109 +208,162 @@ private Q_SLOTS:
 
 void TestDetailsController::playFollowsTheAccessRules_data()
 {
-    QTest::addColumn<AuthState>("auth");
+    using Rented = MovieDetailsController::Rented;
+    using Outcome = MovieDetailsController::PlayDecision::Outcome;
+    using Action = MovieDetailsController::DialogAction;
+    QTest::addColumn<AuthState>("session");
     QTest::addColumn<QString>("forfait");
-    QTest::addColumn<QString>("rented"); // yes, no, unreachable
-    QTest::addColumn<QString>("copy"); // none, valid, playlist gone, expired
-    QTest::addColumn<QVariant>("plan"); // a QString, or invalid for none
-    QTest::addColumn<QString>("outcome");
-    QTest::addColumn<QString>("asked");
+    QTest::addColumn<Rented>("rented");
+    QTest::addColumn<bool>("copyAvailable");
+    QTest::addColumn<std::optional<QString>>("plan");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<Refusal>("refusal");
 
-    const QVariant none;
-    const QString signInDialog = "Connexion requise|Connectez-vous pour accéder à ce contenu.|"
-                                 "Se connecter|SignIn";
-    const QString notRented = "Location requise|Vous n'avez pas loué ce film.\nVeuillez procéder "
-                              "à la location pour y accéder.|Louer|Rent";
-    const QString insufficient = "Formule insuffisante|Ce contenu nécessite un abonnement PREMIUM."
-                                 "\nVotre formule actuelle est CLASSIQUE.|Passer au PREMIUM|"
-                                 "Subscribe";
-    const QString classicNeeded = "Abonnement requis|Ce contenu nécessite un abonnement CLASSIQUE "
-                                  "ou PREMIUM.|S'abonner|Subscribe";
-    const QString premiumNeeded = "Abonnement requis|Ce contenu nécessite un abonnement PREMIUM.|"
-                                  "S'abonner|Subscribe";
+    const std::optional<QString> none;
+    const Refusal noRefusal;
+    const Refusal signIn {"Connexion requise", "Connectez-vous pour accéder à ce contenu.",
+                          "Se connecter", Action::SignIn};
+    const Refusal notRented {"Location requise",
+                             "Vous n'avez pas loué ce film.\nVeuillez procéder à la location "
+                             "pour y accéder.",
+                             "Louer", Action::Rent};
+    const Refusal insufficient {"Formule insuffisante",
+                                "Ce contenu nécessite un abonnement PREMIUM.\nVotre formule "
+                                "actuelle est CLASSIQUE.",
+                                "Passer au PREMIUM", Action::Subscribe};
+    const Refusal classicNeeded {"Abonnement requis",
+                                 "Ce contenu nécessite un abonnement CLASSIQUE ou PREMIUM.",
+                                 "S'abonner", Action::Subscribe};
+    const Refusal premiumNeeded {"Abonnement requis", "Ce contenu nécessite un abonnement PREMIUM.",
+                                 "S'abonner", Action::Subscribe};
 
-    QTest::newRow("signed out") << AuthState() << "Gratuit"
-                                << "no"
-                                << "none" << none << signInDialog << "";
-    QTest::newRow("signed in without a user id") << signedIn(std::nullopt) << "Location"
-                                                 << "yes"
-                                                 << "none" << none << signInDialog << "";
-    QTest::newRow("free") << signedIn() << "Gratuit"
-                          << "no"
-                          << "none" << none << "stream"
-                          << "";
-    QTest::newRow("free and for rent") << signedIn() << "GRATUIT location"
-                                       << "no"
-                                       << "none" << none << "stream"
-                                       << "";
-    QTest::newRow("rented, valid copy") << signedIn() << "Location 48h"
-                                        << "yes"
-                                        << "valid" << none << "offline"
-                                        << "rented 7";
-    QTest::newRow("rented, playlist file gone") << signedIn() << "Location"
-                                                << "yes"
-                                                << "playlist gone" << none << "stream"
-                                                << "rented 7";
-    QTest::newRow("rented, expired copy") << signedIn() << "LOCATION"
-                                          << "yes"
-                                          << "expired" << none << "stream"
-                                          << "rented 7";
-    QTest::newRow("rented, no copy") << signedIn() << "Location"
-                                     << "yes"
-                                     << "none" << none << "stream"
-                                     << "rented 7";
+    const auto row = [](const char *name, const AuthState &session, const char *forfait,
+                        Rented rented, bool copy, const std::optional<QString> &plan,
+                        Outcome outcome, const Refusal &refusal) {
+        QTest::newRow(name) << session << QString::fromUtf8(forfait) << rented << copy << plan
+                            << outcome << refusal;
+    };
+    row("signed out", AuthState(), "Gratuit", Rented::Holds, true, "PREMIUM", Outcome::Refused,
+        signIn);
+    row("signed in without a user id", signedIn(std::nullopt), "Location", Rented::Holds, true,
+        none, Outcome::Refused, signIn);
+    row("free", signedIn(), "Gratuit", Rented::Lacks, false, none, Outcome::Stream, noRefusal);
+    row("free and for rent", signedIn(), "GRATUIT location", Rented::Lacks, false, none,
+        Outcome::Stream, noRefusal);
+    row("rented, valid copy", signedIn(), "Location 48h", Rented::Holds, true, none,
+        Outcome::OfflineCopy, noRefusal);
+    row("rented, no valid copy", signedIn(), "LOCATION", Rented::Holds, false, none,
+        Outcome::Stream, noRefusal);
     // Without the service, a valid copy plays; without a copy the film cannot be checked.
-    QTest::newRow("service unreachable, valid copy") << signedIn() << "Location"
-                                                     << "unreachable"
-                                                     << "valid" << none << "offline"
-                                                     << "rented 7";
-    QTest::newRow("service unreachable, expired copy")
-        << signedIn() << "Location"
-        << "unreachable"
-        << "expired" << none << notRented << "rented 7";
-    QTest::newRow("service unreachable, no copy") << signedIn() << "Location"
-                                                  << "unreachable"
-                                                  << "none" << none << notRented << "rented 7";
-    QTest::newRow("not rented") << signedIn() << "Location"
-                                << "no"
-                                << "none" << QVariant("PREMIUM") << notRented << "rented 7";
-    QTest::newRow("PREMIUM film, CLASSIQUE plan")
-        << signedIn() << "PREMIUM"
-        << "no"
-        << "none" << QVariant("CLASSIQUE") << insufficient << "plan 7";
-    QTest::newRow("PREMIUM and CLASSIQUE film, CLASSIQUE plan")
-        << signedIn() << "CLASSIQUE PREMIUM"
-        << "no"
-        << "none" << QVariant("CLASSIQUE") << insufficient << "plan 7";
-    QTest::newRow("PREMIUM film, premium in small letters")
-        << signedIn() << "PREMIUM"
-        << "no"
-        << "none" << QVariant("premium") << "stream"
-        << "plan 7";
-    QTest::newRow("CLASSIQUE film, any plan name") << signedIn() << "CLASSIQUE"
-                                                   << "no"
-                                                   << "none" << QVariant("Découverte") << "stream"
-                                                   << "plan 7";
-    QTest::newRow("CLASSIQUE film, blank plan")
-        << signedIn() << "CLASSIQUE"
-        << "no"
-        << "none" << QVariant("   ") << classicNeeded << "plan 7";
-    QTest::newRow("PREMIUM film, no plan") << signedIn() << "PREMIUM"
-                                           << "no"
-                                           << "none" << none << premiumNeeded << "plan 7";
-    QTest::newRow("no tier word, no plan") << signedIn() << "Abonnement"
-                                           << "no"
-                                           << "none" << none << premiumNeeded << "plan 7";
+    row("service unreachable, valid copy", signedIn(), "Location", Rented::NoAnswer, true, none,
+        Outcome::OfflineCopy, noRefusal);
+    row("service unreachable, no valid copy", signedIn(), "Location", Rented::NoAnswer, false, none,
+        Outcome::Refused, notRented);
+    // The service's answer outweighs a copy left behind.
+    row("not rented, valid copy", signedIn(), "Location", Rented::Lacks, true, "PREMIUM",
+        Outcome::Refused, notRented);
+    row("not rented", signedIn(), "Location", Rented::Lacks, false, "PREMIUM", Outcome::Refused,
+        notRented);
+    row("PREMIUM film, CLASSIQUE plan", signedIn(), "PREMIUM", Rented::Lacks, false, "CLASSIQUE",
+        Outcome::Refused, insufficient);
+    row("PREMIUM and CLASSIQUE film, CLASSIQUE plan", signedIn(), "CLASSIQUE PREMIUM",
+        Rented::Lacks, false, "CLASSIQUE", Outcome::Refused, insufficient);
+    row("PREMIUM film, premium in small letters", signedIn(), "PREMIUM", Rented::Lacks, false,
+        "premium", Outcome::Stream, noRefusal);
+    row("PREMIUM film, a plan naming PREMIUM", signedIn(), "PREMIUM", Rented::Lacks, false,
+        "Formule Premium+", Outcome::Stream, noRefusal);
+    row("CLASSIQUE film, any plan name", signedIn(), "CLASSIQUE", Rented::Lacks, false,
+        "Découverte", Outcome::Stream, noRefusal);
+    row("CLASSIQUE film, blank plan", signedIn(), "CLASSIQUE", Rented::Lacks, false, "   ",
+        Outcome::Refused, classicNeeded);
+    row("PREMIUM film, no plan", signedIn(), "PREMIUM", Rented::Holds, true, none, Outcome::Refused,
+        premiumNeeded);
+    row("no tier word, no plan", signedIn(), "Abonnement", Rented::Lacks, false, none,
+        Outcome::Refused, premiumNeeded);
 }
 
 void TestDetailsController::playFollowsTheAccessRules()
 {
-    QFETCH(AuthState, auth);
+    QFETCH(AuthState, session);
+    QFETCH(QString, forfait);
+    QFETCH(MovieDetailsController::Rented, rented);
+    QFETCH(bool, copyAvailable);
+    QFETCH(std::optional<QString>, plan);
+    QFETCH(MovieDetailsController::PlayDecision::Outcome, outcome);
+    QFETCH(Refusal, refusal);
+
+    const auto decision = MovieDetailsController::playDecisionFor({.session = session,
+                                                                   .film = film(42, forfait),
+                                                                   .rented = rented,
+                                                                   .copyAvailable = copyAvailable,
+                                                                   .plan = plan});
+    QCOMPARE(decision.outcome, outcome);
+    QCOMPARE(decision.refusal.value_or(Refusal()), refusal);
+}
+
+void TestDetailsController::playAsksWhatTheRuleNeedsAndOpensIt_data()
+{
+    QTest::addColumn<AuthState>("session");
+    QTest::addColumn<QString>("forfait");
+    QTest::addColumn<QString>("rented"); // the list's answer: holds, lacks, none
+    QTest::addColumn<QString>("copy"); // none, valid, playlist gone, expired
+    QTest::addColumn<QString>("opened"); // stream, offline, or the dialog's title
+    QTest::addColumn<QString>("asked");
+
+    QTest::newRow("signed out") << AuthState() << "Location"
+                                << "holds"
+                                << "valid"
+                                << "Connexion requise"
+                                << "";
+    QTest::newRow("free") << signedIn() << "Gratuit"
+                          << "lacks"
+                          << "none"
+                          << "stream"
+                          << "";
+    QTest::newRow("rented, valid copy") << signedIn() << "Location"
+                                        << "holds"
+                                        << "valid"
+                                        << "offline"
+                                        << "rented 7";
+    QTest::newRow("rented, playlist file gone") << signedIn() << "Location"
+                                                << "holds"
+                                                << "playlist gone"
+                                                << "stream"
+                                                << "rented 7";
+    QTest::newRow("rented, expired copy") << signedIn() << "Location"
+                                          << "holds"
+                                          << "expired"
+                                          << "stream"
+                                          << "rented 7";
+    QTest::newRow("service unreachable, valid copy") << signedIn() << "Location"
+                                                     << "none"
+                                                     << "valid"
+                                                     << "offline"
+                                                     << "rented 7";
+    QTest::newRow("service unreachable, expired copy") << signedIn() << "Location"
+                                                       << "none"
+                                                       << "expired"
+                                                       << "Location requise"
+                                                       << "rented 7";
+    QTest::newRow("not rented, valid copy") << signedIn() << "Location"
+                                            << "lacks"
+                                            << "valid"
+                                            << "Location requise"
+                                            << "rented 7";
+    QTest::newRow("film of a plan") << signedIn() << "PREMIUM"
+                                    << "holds"
+                                    << "valid"
+                                    << "stream"
+                                    << "plan 7";
+}
+
+void TestDetailsController::playAsksWhatTheRuleNeedsAndOpensIt()
+{
+    QFETCH(AuthState, session);
     QFETCH(QString, forfait);
     QFETCH(QString, rented);
     QFETCH(QString, copy);
-    QFETCH(QVariant, plan);
-    QFETCH(QString, outcome);
+    QFETCH(QString, opened);
     QFETCH(QString, asked);
 
     QDateTime now = start;
@@ -306,12 +371,11 @@ void TestDetailsController::playFollowsTheAccessRules()
     AppContext &context = test.context();
     const Movie movie = film(42, forfait);
     Fakes fakes;
-    fakes.auth = auth;
-    if (rented == QLatin1String("yes"))
+    fakes.auth = session;
+    fakes.plan = u"PREMIUM"_qs;
+    if (rented == QLatin1String("holds"))
         fakes.rented = {film(5, QStringLiteral("Location")), movie};
-    fakes.rentedReached = rented != QLatin1String("unreachable");
-    if (plan.isValid())
-        fakes.plan = plan.toString();
+    fakes.rentedReached = rented != QLatin1String("none");
     const QString playlist = context.rentals().movieDir(42) + QStringLiteral("/playlist.m3u8");
     if (copy != QLatin1String("none")) {
         // Completed just now, or 72 hours and a minute ago.
@@ -329,12 +393,12 @@ void TestDetailsController::playFollowsTheAccessRules()
 
     QCOMPARE(fakes.requests.join(QLatin1Char(',')), asked);
     QVERIFY(!controller.isLoading());
-    if (outcome == QLatin1String("stream") || outcome == QLatin1String("offline")) {
+    if (opened == QLatin1String("stream") || opened == QLatin1String("offline")) {
         QVERIFY(recorder.dialogs.isEmpty());
         QCOMPARE(context.router()->stack().size(), depth + 1);
         const RouteEntry &entry = context.router()->stack().constLast();
         QCOMPARE(entry.path, u"/player"_qs);
-        if (outcome == QLatin1String("stream")) {
+        if (opened == QLatin1String("stream")) {
             QCOMPARE(entry.data.value<Movie>(), movie);
         } else {
             const auto source = entry.data.value<PlaybackSource>();
@@ -345,15 +409,12 @@ void TestDetailsController::playFollowsTheAccessRules()
     } else {
         QCOMPARE(context.router()->stack().size(), depth);
         QCOMPARE(recorder.dialogs.size(), 1);
-        const Dialog &dialog = recorder.dialogs.constFirst();
-        const QString shown = dialog.title + '|' + dialog.message + '|' + dialog.actionLabel + '|'
-            + QMetaEnum::fromType<MovieDetailsController::DialogAction>().valueToKey(
-                int(dialog.action));
-        QCOMPARE(shown, outcome);
+        QCOMPARE(recorder.dialogs.constFirst().title, opened);
     }
-    // An expired copy is gone after the check; a copy without its playlist file is kept.
+    // An expired copy is gone after the check; a copy without its playlist file is kept, and so
+    // is one the check never looked at.
     const bool entryKept = context.rentals().getRental(42).has_value();
-    QCOMPARE(entryKept, copy == QLatin1String("valid") || copy == QLatin1String("playlist gone"));
+    QCOMPARE(entryKept, copy != QLatin1String("none") && copy != QLatin1String("expired"));
 }
 
 void TestDetailsController::refusalsLeadToTheirRemedy_data()
@@ -471,9 +532,11 @@ void TestDetailsController::downloadNeedsARentalAndFollowsTheCopy()
     QVERIFY(controller.isDownloading());
     QCOMPARE(controller.downloadState(), MovieDetailsController::DownloadState::Downloading);
     QCOMPARE(controller.downloadProgress(), 0.5);
+    QCOMPARE(controller.runningCopySize(), u"246 Mo"_qs);
     gate.open();
     QTRY_VERIFY(!controller.isDownloading());
     QCOMPARE(controller.downloadProgress(), 1.0);
+    QCOMPARE(controller.runningCopySize(), QString());
     QCOMPARE(controller.downloadState(), MovieDetailsController::DownloadState::Available);
     QCOMPARE(controller.timeLeft(), u"3 j 0 h"_qs);
     QCOMPARE(recorder.notices,

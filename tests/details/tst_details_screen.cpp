@@ -1,7 +1,7 @@
 // The film details screen in the real main window: the controls and hints each tier shows
 // signed out and signed in, the counts, the like, and a refusal dialog leading to its remedy.
 
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "await_task.h"
 #include "recording_server.h"
 #include "router.h"

@@ -1,6 +1,6 @@
 #include "api_client.h"
 #include "app_context.h"
-#include "json_read.h"
+#include "json_scalar.h"
 #include "movie_statistics.h"
 #include "recording_server.h"
 #include "test_support.h"

@@ -8,6 +8,8 @@
 #include "test_support.h"
 #include "ticket_format.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -218,6 +220,20 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), text);
         item.date = QStringLiteral("2025-06-14");
         QVERIFY(!EventFiles::saveCalendarEntry(item, dir.path(), stamp).ok);
+    }
+
+    void filesGoToTheFoldersTheyWereMadeWith()
+    {
+        QTemporaryDir dir;
+        const EventFiles files(dir.filePath("Téléchargements"), dir.filePath("Documents"));
+        const SavedFile entry = files.saveCalendarEntry(eventOn(4, "2025-06-14 20:30:00", "Dakar"));
+        QVERIFY2(entry.ok, qPrintable(entry.message));
+        QCOMPARE(QFileInfo(entry.path).dir().path(), dir.filePath("Téléchargements"));
+        const TicketItem ticket {.id = 31, .idEvent = 4, .numero = 1204};
+        const SavedFile sheet = files.saveTicket(
+            ticket, TicketFormat::sheet(ticket, {}, QDateTime::currentDateTime()));
+        QVERIFY2(sheet.ok, qPrintable(sheet.message));
+        QCOMPARE(sheet.path, dir.filePath("Documents/ticket-1204.pdf"));
     }
 };
 

@@ -2,7 +2,7 @@
 // and the sign-in gate of its purchase, the tickets following the events list, and the order and
 // lines of the notifications.
 
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "await_task.h"
 #include "recording_server.h"
 #include "router.h"

@@ -5,7 +5,7 @@
 // again.
 
 #include "app_context.h"
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "await_task.h"
 #include "prefs_service.h"
 #include "router.h"

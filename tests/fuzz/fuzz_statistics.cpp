@@ -3,7 +3,7 @@
 
 #include "api_client.h"
 #include "fuzz_check.h"
-#include "json_read.h"
+#include "json_scalar.h"
 #include "movie_statistics.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // A visitor's whole account journey in the application, against the local service: register,
 // sign out, sign in, see the profile, delete the account.
 
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "keyboard.h"
 #include "router.h"
 #include "snackbar.h"

@@ -7,7 +7,7 @@
 
 #include "api_constants.h"
 #include "async_provider.h"
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "await_task.h"
 #include "movie.h"
 #include "router.h"

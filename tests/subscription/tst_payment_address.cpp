@@ -172,13 +172,12 @@ void TestPaymentAddress::leavingThePageRefetchesWhatAPaymentChanges()
     };
     QCOMPARE(fetches(), 3);
 
-    {
-        PaymentController page;
-        page.setPayment({{"type", "location"}, {"movie", QVariant::fromValue(film(42, 1500))}});
-        page.componentComplete();
-        QVERIFY(page.url().toString().contains(u"id_compte=7"_qs));
-        QCOMPARE(fetches(), 3);
-    }
+    PaymentController page(PaymentServices::fromContext(context));
+    page.setPayment({{"type", "location"}, {"movie", QVariant::fromValue(film(42, 1500))}});
+    page.componentComplete();
+    QVERIFY(page.url().toString().contains(u"id_compte=7"_qs));
+    QCOMPARE(fetches(), 3);
+    page.leave();
     // Each watched list asks again, once, and takes its answer before the test ends.
     QTRY_COMPARE(fetches(), 6);
     QTRY_VERIFY(std::none_of(lists.cbegin(), lists.cend(),

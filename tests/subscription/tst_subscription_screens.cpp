@@ -2,7 +2,7 @@
 // card, the upgrade button, the history, the pull), plan selection and the upgrade page with the
 // payment data each hands over.
 
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "await_task.h"
 #include "recording_server.h"
 #include "router.h"

@@ -115,10 +115,6 @@ Page {
         id: downloadButton
 
         required property MovieDetailsController details
-        // The copy under way, for its size; read again at each progress step, the first of
-        // which comes once the copy has started.
-        readonly property RentalDownload job: details.isDownloading && details.downloadProgress >= 0
-                                              ? AppContext.downloads.job(details.movie.id) : null
 
         signal download
         signal remove
@@ -157,8 +153,8 @@ Page {
                 color: AppTheme.grey
                 font.pixelSize: 12
                 text: "Téléchargement : " + Math.round(downloadButton.details.downloadProgress * 100) + " %"
-                      + (downloadButton.job && downloadButton.job.estimatedSize.length > 0
-                         ? " — " + downloadButton.job.estimatedSize : "")
+                      + (downloadButton.details.runningCopySize.length > 0
+                         ? " — " + downloadButton.details.runningCopySize : "")
             }
         }
 

@@ -27,6 +27,7 @@ ScreenPage {
     PaymentController {
         id: payment
         payment: screen.routeData
+        Component.onDestruction: payment.leave()
     }
 
     SecureWebView {

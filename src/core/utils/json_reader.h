@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_read.h"
+#include "json_scalar.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -6,6 +6,15 @@
 
 #include <QPointer>
 
+ForgotPasswordController::ForgotPasswordController(QObject *parent)
+    : ForgotPasswordController(AppContext::instance()->authService(), parent)
+{ }
+
+ForgotPasswordController::ForgotPasswordController(AuthService &service, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+{ }
+
 void ForgotPasswordController::submit(const QString &username, const QString &email)
 {
     if (m_sending)
@@ -25,8 +34,7 @@ QCoro::Task<> ForgotPasswordController::send(QString username, QString email)
     m_successText.clear();
     Q_EMIT outcomeChanged();
     QPointer<ForgotPasswordController> self(this);
-    const Status sent = co_await AppContext::instance()->authService().forgotPassword(
-        std::move(username), std::move(email));
+    const Status sent = co_await m_service.forgotPassword(std::move(username), std::move(email));
     // The answer to a screen closed meanwhile is dropped.
     if (!self)
         co_return;

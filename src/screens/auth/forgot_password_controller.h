@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AuthService;
+
 // The password reset screen: checks the two fields, asks the service for a reset e-mail and
 // shows how that went. Its state is its own, not the session's.
 class ForgotPasswordController : public QObject
@@ -18,7 +20,9 @@ class ForgotPasswordController : public QObject
     Q_PROPERTY(QString successText READ successText NOTIFY outcomeChanged)
 
 public:
-    using QObject::QObject;
+    // On the process's service client, as QML makes it.
+    explicit ForgotPasswordController(QObject *parent = nullptr);
+    ForgotPasswordController(AuthService &service, QObject *parent = nullptr);
 
     [[nodiscard]] const QString &usernameError() const { return m_usernameError; }
     [[nodiscard]] const QString &emailError() const { return m_emailError; }
@@ -34,6 +38,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> send(QString username, QString email);
+
+    AuthService &m_service;
 
     QString m_usernameError;
     QString m_emailError;

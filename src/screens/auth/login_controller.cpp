@@ -1,7 +1,12 @@
 #include "login_controller.h"
 
-#include "auth_provider.h"
+#include "app_context.h"
+#include "auth_notifier.h"
 #include "form_checks.h"
+
+LoginController::LoginController(QObject *parent)
+    : LoginController(*AppContext::instance()->auth(), *AppContext::instance()->router(), parent)
+{ }
 
 void LoginController::submit(const QString &username, const QString &password)
 {

@@ -14,6 +14,8 @@ class LoginController : public SessionFormController
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY checksChanged)
 
 public:
+    // On the process's session and router, as QML makes it.
+    explicit LoginController(QObject *parent = nullptr);
     using SessionFormController::SessionFormController;
 
     [[nodiscard]] const QString &usernameError() const { return m_usernameError; }

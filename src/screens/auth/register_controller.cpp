@@ -1,7 +1,12 @@
 #include "register_controller.h"
 
-#include "auth_provider.h"
+#include "app_context.h"
+#include "auth_notifier.h"
 #include "form_checks.h"
+
+RegisterController::RegisterController(QObject *parent)
+    : RegisterController(*AppContext::instance()->auth(), *AppContext::instance()->router(), parent)
+{ }
 
 void RegisterController::submit(const QString &username, const QString &email,
                                 const QString &contact, const QString &password)

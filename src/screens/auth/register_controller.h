@@ -16,6 +16,8 @@ class RegisterController : public SessionFormController
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY checksChanged)
 
 public:
+    // On the process's session and router, as QML makes it.
+    explicit RegisterController(QObject *parent = nullptr);
     using SessionFormController::SessionFormController;
 
     [[nodiscard]] const QString &usernameError() const { return m_usernameError; }

@@ -1,24 +1,20 @@
 #include "session_form_controller.h"
 
-#include "app_context.h"
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "router.h"
 
 #include <QPointer>
 
-SessionFormController::SessionFormController(QObject *parent)
+SessionFormController::SessionFormController(AuthNotifier &auth, Router &router, QObject *parent)
     : QObject(parent)
+    , m_auth(auth)
+    , m_router(router)
 { }
 
 void SessionFormController::togglePasswordHidden()
 {
     m_passwordHidden = !m_passwordHidden;
     Q_EMIT passwordHiddenChanged();
-}
-
-AuthNotifier &SessionFormController::auth() const
-{
-    return *AppContext::instance()->auth();
 }
 
 bool SessionFormController::attemptRunning() const
@@ -35,5 +31,5 @@ QCoro::Task<> SessionFormController::finishAttempt(QCoro::Task<bool> attempt)
         co_return;
     Q_EMIT attemptFinished();
     if (signedIn)
-        AppContext::instance()->router()->go(QStringLiteral("/home"));
+        m_router.go(QStringLiteral("/home"));
 }

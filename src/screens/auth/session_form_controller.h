@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AuthNotifier;
+class Router;
 
 // What the sign-in and registration screens share: the password's hiding, and an attempt on the
 // session that goes home when it succeeds while the screen is still shown. Their loading flag
@@ -16,7 +17,7 @@ class SessionFormController : public QObject
     Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY passwordHiddenChanged)
 
 public:
-    explicit SessionFormController(QObject *parent = nullptr);
+    SessionFormController(AuthNotifier &auth, Router &router, QObject *parent = nullptr);
 
     [[nodiscard]] bool passwordHidden() const { return m_passwordHidden; }
     Q_INVOKABLE void togglePasswordHidden();
@@ -29,12 +30,14 @@ Q_SIGNALS:
     void attemptFinished();
 
 protected:
-    [[nodiscard]] AuthNotifier &auth() const;
+    [[nodiscard]] AuthNotifier &auth() const { return m_auth; }
     // True while an attempt runs: a second one (Enter in a field) must not start meanwhile.
     [[nodiscard]] bool attemptRunning() const;
     // Awaits the attempt started by the subclass, then goes home when it succeeded.
     QCoro::Task<> finishAttempt(QCoro::Task<bool> attempt);
 
 private:
+    AuthNotifier &m_auth;
+    Router &m_router;
     bool m_passwordHidden = true;
 };

@@ -1,6 +1,6 @@
 #include "catalogue_rules.h"
 
-#include "json_read.h"
+#include "json_scalar.h"
 
 #include <QHash>
 #include <QSet>

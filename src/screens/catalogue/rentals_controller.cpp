@@ -2,7 +2,7 @@
 
 #include "app_context.h"
 #include "async_provider.h"
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "catalogue_rules.h"
 #include "movies_provider.h"
 #include "provider_family.h"

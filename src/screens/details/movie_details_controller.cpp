@@ -11,7 +11,10 @@
 
 namespace {
 
-const QString loginTitle = QStringLiteral("Connexion requise");
+const MovieDetailsController::Refusal loginRequired {
+    QStringLiteral("Connexion requise"),
+    QStringLiteral("Connectez-vous pour accéder à ce contenu."), QStringLiteral("Se connecter"),
+    MovieDetailsController::DialogAction::SignIn};
 
 // Whether the rented list holds the film.
 bool holds(const QList<Movie> &rented, qint64 movieId)
@@ -62,6 +65,11 @@ DetailsServices DetailsServices::fromContext(AppContext &context)
             [downloads](qint64 movieId) {
                 const RentalDownload *job = downloads->job(movieId);
                 return job && job->running();
+            },
+        .runningCopySize =
+            [downloads](qint64 movieId) {
+                const RentalDownload *job = downloads->job(movieId);
+                return job ? job->estimatedSize() : QString();
             },
         .estimateCopy = [rentals = &context.rentals()](
                             Movie movie) { return rentals->estimateBytes(std::move(movie)); },
@@ -150,6 +158,11 @@ QString MovieDetailsController::timeLeftText(std::chrono::milliseconds remaining
     return QStringLiteral("%1 j %2 h").arg(days).arg(hours);
 }
 
+QString MovieDetailsController::runningCopySize() const
+{
+    return m_isDownloading ? m_services.runningCopySize(m_movie.id()) : QString();
+}
+
 MovieDetailsController::DownloadState MovieDetailsController::downloadState() const
 {
     return downloadStateFor(m_isDownloading, m_rental, m_services.rentals->now());
@@ -213,10 +226,14 @@ std::optional<qint64> MovieDetailsController::signedInUser() const
     return state.userId();
 }
 
+void MovieDetailsController::refuse(const Refusal &refusal)
+{
+    Q_EMIT dialogRequested(refusal.title, refusal.message, refusal.actionLabel, refusal.action);
+}
+
 void MovieDetailsController::showLoginRequired()
 {
-    Q_EMIT dialogRequested(loginTitle, QStringLiteral("Connectez-vous pour accéder à ce contenu."),
-                           QStringLiteral("Se connecter"), DialogAction::SignIn);
+    refuse(loginRequired);
 }
 
 void MovieDetailsController::openPlayer(const QVariant &data)
@@ -229,66 +246,82 @@ void MovieDetailsController::handlePlay()
     play();
 }
 
+MovieDetailsController::PlayDecision MovieDetailsController::playDecisionFor(const PlayFacts &facts)
+{
+    using Outcome = PlayDecision::Outcome;
+    const auto refused = [](Refusal refusal) {
+        return PlayDecision {.outcome = Outcome::Refused, .refusal = std::move(refusal)};
+    };
+    const Movie &film = facts.film;
+    if (!facts.session.isConnected() || !facts.session.userId())
+        return refused(loginRequired);
+    if (film.isFree())
+        return {.outcome = Outcome::Stream};
+    if (film.isRental()) {
+        if (facts.copyAvailable && facts.rented != Rented::Lacks)
+            return {.outcome = Outcome::OfflineCopy};
+        if (facts.rented == Rented::Holds)
+            return {.outcome = Outcome::Stream};
+        return refused({QStringLiteral("Location requise"),
+                        QStringLiteral("Vous n'avez pas loué ce film.\nVeuillez procéder à la "
+                                       "location pour y accéder."),
+                        QStringLiteral("Louer"), DialogAction::Rent});
+    }
+    if (!facts.plan || facts.plan->trimmed().isEmpty()) {
+        return refused(
+            {QStringLiteral("Abonnement requis"),
+             film.isClassic()
+                 ? QStringLiteral("Ce contenu nécessite un abonnement CLASSIQUE ou PREMIUM.")
+                 : QStringLiteral("Ce contenu nécessite un abonnement PREMIUM."),
+             QStringLiteral("S'abonner"), DialogAction::Subscribe});
+    }
+    if (film.isPremium() && !facts.plan->toUpper().contains(QStringLiteral("PREMIUM"))) {
+        return refused({QStringLiteral("Formule insuffisante"),
+                        QStringLiteral("Ce contenu nécessite un abonnement PREMIUM.\nVotre "
+                                       "formule actuelle est ")
+                            + *facts.plan + QLatin1Char('.'),
+                        QStringLiteral("Passer au PREMIUM"), DialogAction::Subscribe});
+    }
+    return {.outcome = Outcome::Stream};
+}
+
 QCoro::Task<> MovieDetailsController::play()
 {
+    PlayFacts facts {.session = m_services.authState(), .film = m_movie};
+    std::optional<DownloadedRental> copy;
     const auto userId = signedInUser();
-    if (!userId) {
-        showLoginRequired();
-        co_return;
+    // Only what the film's rule needs is asked for.
+    if (userId && !m_movie.isFree()) {
+        QPointer<MovieDetailsController> self(this);
+        setIsLoading(true);
+        if (m_movie.isRental()) {
+            const Result<QList<Movie>> rented = co_await m_services.rentedMovies(*userId);
+            if (!self)
+                co_return;
+            facts.rented = !rented.ok()               ? Rented::NoAnswer
+                : holds(rented.value(), m_movie.id()) ? Rented::Holds
+                                                      : Rented::Lacks;
+            // An expired copy is deleted by the availability check.
+            if (facts.rented != Rented::Lacks && m_services.rentals->isAvailable(m_movie.id()))
+                copy = m_services.rentals->getRental(m_movie.id());
+            facts.copyAvailable = copy.has_value();
+        } else {
+            facts.plan = co_await m_services.currentPlan(*userId);
+            if (!self)
+                co_return;
+        }
     }
-    if (m_movie.isFree()) {
+    const PlayDecision decision = playDecisionFor(facts);
+    switch (decision.outcome) {
+    case PlayDecision::Outcome::Stream:
         openPlayer(QVariant::fromValue(m_movie));
-        co_return;
-    }
-    QPointer<MovieDetailsController> self(this);
-    setIsLoading(true);
-    if (m_movie.isRental()) {
-        const Result<QList<Movie>> rented = co_await m_services.rentedMovies(*userId);
-        if (!self)
-            co_return;
-        // Without an answer from the service, a valid offline copy stands for the rental: it was
-        // only made for a rented film and lasts 72 hours.
-        const bool reached = rented.ok();
-        const bool holdsFilm = reached && holds(rented.value(), m_movie.id());
-        // An expired copy is deleted by the availability check.
-        const auto copy = (holdsFilm || !reached) && m_services.rentals->isAvailable(m_movie.id())
-            ? m_services.rentals->getRental(m_movie.id())
-            : std::nullopt;
-        if (copy) {
-            openPlayer(
-                QVariant::fromValue(PlaybackSource::offlineCopy(m_movie, copy->playlistPath())));
-        } else if (holdsFilm) {
-            openPlayer(QVariant::fromValue(m_movie));
-        } else {
-            Q_EMIT dialogRequested(
-                QStringLiteral("Location requise"),
-                QStringLiteral("Vous n'avez pas loué ce film.\nVeuillez procéder à la location "
-                               "pour y accéder."),
-                QStringLiteral("Louer"), DialogAction::Rent);
-        }
-    } else {
-        const std::optional<QString> plan = co_await m_services.currentPlan(*userId);
-        if (!self)
-            co_return;
-        if (plan && !plan->trimmed().isEmpty()) {
-            if (m_movie.isPremium() && !plan->toUpper().contains(QStringLiteral("PREMIUM"))) {
-                Q_EMIT dialogRequested(
-                    QStringLiteral("Formule insuffisante"),
-                    QStringLiteral("Ce contenu nécessite un abonnement PREMIUM.\nVotre formule "
-                                   "actuelle est ")
-                        + *plan + QLatin1Char('.'),
-                    QStringLiteral("Passer au PREMIUM"), DialogAction::Subscribe);
-            } else {
-                openPlayer(QVariant::fromValue(m_movie));
-            }
-        } else {
-            Q_EMIT dialogRequested(
-                QStringLiteral("Abonnement requis"),
-                m_movie.isClassic()
-                    ? QStringLiteral("Ce contenu nécessite un abonnement CLASSIQUE ou PREMIUM.")
-                    : QStringLiteral("Ce contenu nécessite un abonnement PREMIUM."),
-                QStringLiteral("S'abonner"), DialogAction::Subscribe);
-        }
+        break;
+    case PlayDecision::Outcome::OfflineCopy:
+        openPlayer(QVariant::fromValue(PlaybackSource::offlineCopy(m_movie, copy->playlistPath())));
+        break;
+    case PlayDecision::Outcome::Refused:
+        refuse(*decision.refusal);
+        break;
     }
     setIsLoading(false);
 }
@@ -322,10 +355,9 @@ QCoro::Task<> MovieDetailsController::copy()
     if (!self)
         co_return;
     if (!rented.ok() || !holds(rented.value(), m_movie.id())) {
-        Q_EMIT dialogRequested(
-            QStringLiteral("Location requise"),
-            QStringLiteral("Vous devez louer ce film avant de pouvoir le télécharger."),
-            QStringLiteral("Louer"), DialogAction::Rent);
+        refuse({QStringLiteral("Location requise"),
+                QStringLiteral("Vous devez louer ce film avant de pouvoir le télécharger."),
+                QStringLiteral("Louer"), DialogAction::Rent});
         co_return;
     }
     co_await followCopy();

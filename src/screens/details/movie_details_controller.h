@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "movie.h"
 #include "rental_download_service.h"
 #include "result.h"
@@ -36,6 +36,8 @@ struct DetailsServices
         download;
     // Whether a copy of the film runs (started from an earlier opening of the screen).
     std::function<bool(qint64 movieId)> copyRunning;
+    // The running copy's size as planned ("246 Mo"), empty until its stream tells.
+    std::function<QString(qint64 movieId)> runningCopySize;
     // What the film's copy would take, when its stream tells; and the room left on the disk that
     // would hold it.
     std::function<QCoro::Task<std::optional<qint64>>(Movie movie)> estimateCopy;
@@ -65,6 +67,9 @@ class MovieDetailsController : public QObject, public QQmlParserStatus
     Q_PROPERTY(DownloadedRental rental READ rentalOrEmpty NOTIFY rentalChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
+    // While the copy is made: what it will take ("246 Mo"), read again at each progress step;
+    // empty until known.
+    Q_PROPERTY(QString runningCopySize READ runningCopySize NOTIFY downloadProgressChanged)
     Q_PROPERTY(DownloadState downloadState READ downloadState NOTIFY downloadStateChanged)
     Q_PROPERTY(QString timeLeft READ timeLeft NOTIFY downloadStateChanged)
     // Before a copy is made: its size and the room on the disk ("Environ 246 Mo · 12,3 Go
@@ -88,6 +93,52 @@ public:
     };
     Q_ENUM(DialogAction)
 
+    // A refusal as its dialog shows it: "Annuler" and one action button.
+    struct Refusal
+    {
+        QString title;
+        QString message;
+        QString actionLabel;
+        DialogAction action = DialogAction::SignIn;
+
+        friend bool operator==(const Refusal &, const Refusal &) = default;
+    };
+
+    // The signed-in user's rented films as the service answered, for the film at hand.
+    enum class Rented {
+        Holds,
+        Lacks,
+        NoAnswer, // the service could not be reached
+    };
+    Q_ENUM(Rented)
+
+    // What the play decision knows: the session and the film, then what was asked for it — the
+    // rented list and whether the film's offline copy is there and valid (films for rent), or
+    // the user's current plan (films of a plan).
+    struct PlayFacts
+    {
+        AuthState session;
+        Movie film;
+        Rented rented = Rented::NoAnswer;
+        bool copyAvailable = false;
+        std::optional<QString> plan = std::nullopt;
+    };
+
+    struct PlayDecision
+    {
+        enum class Outcome { Stream, OfflineCopy, Refused };
+
+        Outcome outcome = Outcome::Refused;
+        // When refused.
+        std::optional<Refusal> refusal = std::nullopt;
+    };
+
+    // The access rules of the play button. A signed-in user (with an id) plays free films; a
+    // film for rent plays from its valid copy when the rented list holds it or could not be had
+    // (the copy was only made for a rented film and lasts 72 hours), else streams when the list
+    // holds it; any other film needs a plan, PREMIUM for a PREMIUM film.
+    [[nodiscard]] static PlayDecision playDecisionFor(const PlayFacts &facts);
+
     explicit MovieDetailsController(QObject *parent = nullptr);
     MovieDetailsController(DetailsServices services, QObject *parent = nullptr);
 
@@ -106,6 +157,7 @@ public:
     }
     [[nodiscard]] bool isDownloading() const { return m_isDownloading; }
     [[nodiscard]] double downloadProgress() const { return m_downloadProgress; }
+    [[nodiscard]] QString runningCopySize() const;
     [[nodiscard]] DownloadState downloadState() const;
     // "2 j 23 h", "5 h": the copy's time left while it is available, else empty.
     [[nodiscard]] QString timeLeft() const;
@@ -161,6 +213,7 @@ private:
     QCoro::Task<> followCopy();
     [[nodiscard]] std::optional<qint64> signedInUser() const;
     void showLoginRequired();
+    void refuse(const Refusal &refusal);
     void openPlayer(const QVariant &data);
     void setIsLoading(bool loading);
     void setIsDownloading(bool downloading);

@@ -8,8 +8,15 @@
 #include <QFile>
 
 DownloadsScreenController::DownloadsScreenController(QObject *parent)
+    : DownloadsScreenController(AppContext::instance()->documentsDir(),
+                                *AppContext::instance()->router(), parent)
+{ }
+
+DownloadsScreenController::DownloadsScreenController(const QString &documentsDir, Router &router,
+                                                     QObject *parent)
     : QObject(parent)
-    , m_folder(folderPath(AppContext::instance()->documentsDir()))
+    , m_router(router)
+    , m_folder(folderPath(documentsDir))
 { }
 
 QString DownloadsScreenController::folderPath(const QString &documentsDir)
@@ -53,9 +60,8 @@ void DownloadsScreenController::playLocal(const QString &path) const
 {
     // The file's own path travels beside the record: its resume position is kept under that
     // path, and a file that is not a film of the catalogue sends no view report.
-    AppContext::instance()->router()->open(
-        QStringLiteral("/player"),
-        QVariant::fromValue(PlaybackSource::downloadedFile(path, fileName(path))));
+    m_router.open(QStringLiteral("/player"),
+                  QVariant::fromValue(PlaybackSource::downloadedFile(path, fileName(path))));
 }
 
 void DownloadsScreenController::deleteFile(const QString &path)

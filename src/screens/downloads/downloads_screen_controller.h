@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Router;
+
 // The downloads screen: the video files the user put in "<documents>/zelvano_downloads", to play
 // or delete. Nothing in the application writes there; offline copies of rented films live
 // elsewhere.
@@ -19,7 +21,10 @@ class DownloadsScreenController : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
 public:
+    // On the process's documents folder and router, as QML makes it.
     explicit DownloadsScreenController(QObject *parent = nullptr);
+    DownloadsScreenController(const QString &documentsDir, Router &router,
+                              QObject *parent = nullptr);
 
     // Full paths of the videos found, by name.
     [[nodiscard]] const QStringList &files() const { return m_files; }
@@ -49,6 +54,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
 
+    Router &m_router;
     QString m_folder;
     QStringList m_files;
     bool m_isLoading = true;

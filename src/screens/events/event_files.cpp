@@ -149,13 +149,24 @@ SavedFile EventFiles::saveTicket(const TicketItem &ticket, const TicketSheet &sh
                      QStringLiteral("Ticket"));
 }
 
-SavedFile EventFiles::saveCalendarEntry(const EventItem &event)
+EventFiles::EventFiles(QString downloadsDir, QString documentsDir, QObject *parent)
+    : QObject(parent)
+    , m_downloadsDir(std::move(downloadsDir))
+    , m_documentsDir(std::move(documentsDir))
+{ }
+
+EventFiles *EventFiles::create(QQmlEngine *, QJSEngine *)
 {
-    return saveCalendarEntry(event, AppContext::instance()->downloadsDir(),
-                             QDateTime::currentDateTime());
+    const AppContext *context = AppContext::instance();
+    return new EventFiles(context->downloadsDir(), context->documentsDir());
 }
 
-SavedFile EventFiles::saveTicket(const TicketItem &ticket, const TicketSheet &sheet)
+SavedFile EventFiles::saveCalendarEntry(const EventItem &event) const
 {
-    return saveTicket(ticket, sheet, AppContext::instance()->documentsDir());
+    return saveCalendarEntry(event, m_downloadsDir, QDateTime::currentDateTime());
+}
+
+SavedFile EventFiles::saveTicket(const TicketItem &ticket, const TicketSheet &sheet) const
+{
+    return saveTicket(ticket, sheet, m_documentsDir);
 }

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class AppContext;
+class QJSEngine;
+class QQmlEngine;
 
 // What saving a file came to: where it went, and the sentence that tells the user.
 class SavedFile
@@ -28,7 +29,7 @@ public:
 // Files a viewer keeps of an event: a calendar entry (iCalendar, RFC 5545) in the downloads
 // folder, and a printable PDF of a ticket with its code in the documents folder. Names are made
 // of the event's or ticket's number, never of the service's texts. Usable from C++ and, as the
-// singleton EventFiles, from QML (the folders of the process' context).
+// singleton EventFiles, from QML, in the folders it was made with (those of the process' context).
 class EventFiles : public QObject
 {
     Q_OBJECT
@@ -36,7 +37,8 @@ class EventFiles : public QObject
     QML_SINGLETON
 
 public:
-    using QObject::QObject;
+    EventFiles(QString downloadsDir, QString documentsDir, QObject *parent = nullptr);
+    static EventFiles *create(QQmlEngine *, QJSEngine *);
 
     // The iCalendar text: one event starting at its date in local (floating) time; empty when
     // the date does not read (TicketFormat::eventDate).
@@ -46,7 +48,12 @@ public:
     [[nodiscard]] static SavedFile saveTicket(const TicketItem &ticket, const TicketSheet &sheet,
                                               const QString &folder);
 
-    Q_INVOKABLE [[nodiscard]] static SavedFile saveCalendarEntry(const EventItem &event);
-    Q_INVOKABLE [[nodiscard]] static SavedFile saveTicket(const TicketItem &ticket,
-                                                          const TicketSheet &sheet);
+    // The entry in the downloads folder, the ticket in the documents folder.
+    Q_INVOKABLE [[nodiscard]] SavedFile saveCalendarEntry(const EventItem &event) const;
+    Q_INVOKABLE [[nodiscard]] SavedFile saveTicket(const TicketItem &ticket,
+                                                   const TicketSheet &sheet) const;
+
+private:
+    QString m_downloadsDir;
+    QString m_documentsDir;
 };

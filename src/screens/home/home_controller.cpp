@@ -9,22 +9,31 @@
 
 #include <algorithm>
 
+HomeServices HomeServices::fromContext(AppContext &context)
+{
+    return {.allMovies = context.allMoviesProvider(),
+            .streamingMovies = context.subscriptionMoviesProvider(),
+            .rentalMovies = context.rentalMoviesProvider(),
+            .freeMovies = context.freeMoviesProvider(),
+            .router = context.router()};
+}
+
 HomeController::HomeController(QObject *parent)
-    : HomeController(*AppContext::instance(), parent)
+    : HomeController(HomeServices::fromContext(*AppContext::instance()), parent)
 { }
 
-HomeController::HomeController(AppContext &context, QObject *parent)
+HomeController::HomeController(const HomeServices &services, QObject *parent)
     : QObject(parent)
-    , m_allMovies(*context.allMoviesProvider())
-    , m_router(*context.router())
+    , m_allMovies(*services.allMovies)
+    , m_router(*services.router)
     , m_streamingRow(QStringLiteral("En streaming"), QStringLiteral("/streaming"),
-                     *context.subscriptionMoviesProvider(), m_router)
+                     *services.streamingMovies, m_router)
     , m_rentalRow(QStringLiteral("En location"), QStringLiteral("/rental-catalog"),
-                  *context.rentalMoviesProvider(), m_router)
-    , m_freeRow(QStringLiteral("Essai gratuit"), QStringLiteral("/free"),
-                *context.freeMoviesProvider(), m_router)
-    , m_refreshed({&m_allMovies, context.subscriptionMoviesProvider(),
-                   context.rentalMoviesProvider(), context.freeMoviesProvider()})
+                  *services.rentalMovies, m_router)
+    , m_freeRow(QStringLiteral("Essai gratuit"), QStringLiteral("/free"), *services.freeMovies,
+                m_router)
+    , m_refreshed(
+          {&m_allMovies, services.streamingMovies, services.rentalMovies, services.freeMovies})
 {
     for (QObject *model :
          std::initializer_list<QObject *> {&m_featured, &m_streamingRow, &m_rentalRow, &m_freeRow})

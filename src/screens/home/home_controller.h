@@ -14,6 +14,18 @@ class AppContext;
 class AsyncProvider;
 class Router;
 
+// The lists the home screen shows and the router its pages open through.
+struct HomeServices
+{
+    AsyncProvider *allMovies = nullptr;
+    AsyncProvider *streamingMovies = nullptr;
+    AsyncProvider *rentalMovies = nullptr;
+    AsyncProvider *freeMovies = nullptr;
+    Router *router = nullptr;
+
+    [[nodiscard]] static HomeServices fromContext(AppContext &context);
+};
+
 // The home screen's state and handlers: the all-films list (loading, error or data), the
 // featured carousel and its automatic advance, the three rows, refresh and navigation.
 class HomeController : public QObject
@@ -35,7 +47,7 @@ public:
 
     // The controller of the process' context, as QML makes it.
     explicit HomeController(QObject *parent = nullptr);
-    HomeController(AppContext &context, QObject *parent);
+    HomeController(const HomeServices &services, QObject *parent);
 
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] MovieListModel *featured() { return &m_featured; }

@@ -1,7 +1,7 @@
 #include "profile_controller.h"
 
 #include "app_context.h"
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "router.h"
 #include "snackbar.h"
 
@@ -28,8 +28,18 @@ QCoro::Task<> deleteAndSignOut(AuthService &service, AuthNotifier &auth, Router 
 } // namespace
 
 ProfileController::ProfileController(QObject *parent)
+    : ProfileController(*AppContext::instance()->auth(), AppContext::instance()->authService(),
+                        *AppContext::instance()->router(), *AppContext::instance()->snackbar(),
+                        parent)
+{ }
+
+ProfileController::ProfileController(AuthNotifier &auth, AuthService &service, Router &router,
+                                     Snackbar &messages, QObject *parent)
     : QObject(parent)
-    , m_auth(*AppContext::instance()->auth())
+    , m_auth(auth)
+    , m_service(service)
+    , m_router(router)
+    , m_messages(messages)
 {
     connect(&m_auth, &AuthNotifier::stateChanged, this, &ProfileController::initialChanged);
 }
@@ -50,10 +60,8 @@ QString ProfileController::initial() const
 
 void ProfileController::deleteAccount()
 {
-    AppContext *context = AppContext::instance();
     const auto userId = m_auth.state().userId();
     if (!userId)
         return;
-    deleteAndSignOut(context->authService(), m_auth, *context->router(), *context->snackbar(),
-                     *userId);
+    deleteAndSignOut(m_service, m_auth, m_router, m_messages, *userId);
 }

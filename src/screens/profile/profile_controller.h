@@ -6,6 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 
 class AuthNotifier;
+class AuthService;
+class Router;
+class Snackbar;
 
 // The profile screen: the initial in the avatar disc and the deletion of the account.
 class ProfileController : public QObject
@@ -15,7 +18,10 @@ class ProfileController : public QObject
     Q_PROPERTY(QString initial READ initial NOTIFY initialChanged)
 
 public:
+    // On the process's session, service client, router and message bar, as QML makes it.
     explicit ProfileController(QObject *parent = nullptr);
+    ProfileController(AuthNotifier &auth, AuthService &service, Router &router, Snackbar &messages,
+                      QObject *parent = nullptr);
 
     // The first character of the user name in upper case, "?" without one.
     [[nodiscard]] static QString initialOf(const QString &username);
@@ -30,4 +36,7 @@ Q_SIGNALS:
 
 private:
     AuthNotifier &m_auth;
+    AuthService &m_service;
+    Router &m_router;
+    Snackbar &m_messages;
 };

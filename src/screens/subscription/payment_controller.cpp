@@ -2,7 +2,7 @@
 
 #include "api_constants.h"
 #include "app_context.h"
-#include "json_read.h"
+#include "json_scalar.h"
 #include "movie.h"
 #include "router.h"
 #include "snackbar.h"
@@ -90,15 +90,27 @@ std::optional<PaymentQuery> queryFor(const QVariantMap &payment)
 
 } // namespace
 
+PaymentServices PaymentServices::fromContext(AppContext &context)
+{
+    return {.auth = context.auth(),
+            .router = context.router(),
+            .messages = context.snackbar(),
+            .invalidatePurchases
+            = [&context](qint64 userId) { context.invalidatePurchases(userId); }};
+}
+
 PaymentController::PaymentController(QObject *parent)
-    : QObject(parent)
+    : PaymentController(PaymentServices::fromContext(*AppContext::instance()), parent)
 { }
 
-PaymentController::~PaymentController()
+PaymentController::PaymentController(PaymentServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{ }
+
+void PaymentController::leave()
 {
-    // The user may have paid: what the payment changes is fetched again at its next watch.
-    if (AppContext *context = AppContext::instance())
-        context->invalidatePurchases(m_userId);
+    m_services.invalidatePurchases(m_userId);
 }
 
 void PaymentController::setPayment(const QVariantMap &payment)
@@ -111,7 +123,7 @@ void PaymentController::setPayment(const QVariantMap &payment)
 
 void PaymentController::componentComplete()
 {
-    m_userId = AppContext::instance()->auth()->state().userIdOrZero();
+    m_userId = m_services.auth->state().userIdOrZero();
     m_url = QUrl(buildUrl(m_payment, m_userId), QUrl::StrictMode);
     Q_EMIT urlChanged();
 }
@@ -147,10 +159,9 @@ void PaymentController::finish()
     if (m_finished)
         return;
     m_finished = true;
-    AppContext *context = AppContext::instance();
-    context->snackbar()->show(QStringLiteral("Paiement réussi"), 3000, Snackbar::Tone::Success);
+    m_services.messages->show(QStringLiteral("Paiement réussi"), 3000, Snackbar::Tone::Success);
     // After the web view's signal has returned: going back destroys the view.
-    QTimer::singleShot(0, context->router(), [router = context->router()] {
+    QTimer::singleShot(0, m_services.router, [router = m_services.router] {
         static const QStringList done
             = {QStringLiteral("/payment"), QStringLiteral("/plan-selection"),
                QStringLiteral("/upgrade")};

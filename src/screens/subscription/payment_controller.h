@@ -6,6 +6,25 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
+class AppContext;
+class AuthNotifier;
+class Router;
+class Snackbar;
+
+// What the payment page uses of the rest of the application.
+struct PaymentServices
+{
+    AuthNotifier *auth = nullptr;
+    Router *router = nullptr;
+    Snackbar *messages = nullptr;
+    // Discards the user's cached lists that a payment can change.
+    std::function<void(qint64 userId)> invalidatePurchases;
+
+    [[nodiscard]] static PaymentServices fromContext(AppContext &context);
+};
+
 // The payment page: the address of the service's web payment page for what is being paid, built
 // once when the page opens from the payment data and the signed-in user. Reaching the payment
 // site's success page ends the payment; leaving the page discards the cached lists that a
@@ -19,8 +38,9 @@ class PaymentController : public QObject, public QQmlParserStatus
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
 
 public:
+    // On the process's context, as QML makes it.
     explicit PaymentController(QObject *parent = nullptr);
-    ~PaymentController() override;
+    explicit PaymentController(PaymentServices services, QObject *parent = nullptr);
 
     [[nodiscard]] const QVariantMap &payment() const { return m_payment; }
     void setPayment(const QVariantMap &payment);
@@ -37,6 +57,9 @@ public:
     // The payment went through: "Paiement réussi", and back past this page and the choices that
     // led to it (plan, upgrade) to the screen that asked for the payment. Once only.
     Q_INVOKABLE void finish();
+    // The page is left: the user may have paid, so what a payment changes is fetched again at
+    // its next watch.
+    Q_INVOKABLE void leave();
 
     void classBegin() override { }
     void componentComplete() override;
@@ -46,6 +69,7 @@ Q_SIGNALS:
     void urlChanged();
 
 private:
+    PaymentServices m_services;
     QVariantMap m_payment;
     QUrl m_url;
     qint64 m_userId = 0;

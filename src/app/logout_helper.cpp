@@ -1,7 +1,7 @@
 #include "logout_helper.h"
 
 #include "app_context.h"
-#include "auth_provider.h"
+#include "auth_notifier.h"
 #include "router.h"
 #include "snackbar.h"
 
@@ -21,8 +21,20 @@ QCoro::Task<> performLogout(AuthNotifier &auth, Snackbar &messages, Router &rout
     }
 }
 
-void LogoutHelper::performLogout()
+LogoutHelper::LogoutHelper(AuthNotifier &auth, Snackbar &messages, Router &router, QObject *parent)
+    : QObject(parent)
+    , m_auth(auth)
+    , m_messages(messages)
+    , m_router(router)
+{ }
+
+LogoutHelper *LogoutHelper::create(QQmlEngine *, QJSEngine *)
 {
     AppContext *context = AppContext::instance();
-    ::performLogout(*context->auth(), *context->snackbar(), *context->router());
+    return new LogoutHelper(*context->auth(), *context->snackbar(), *context->router());
+}
+
+void LogoutHelper::performLogout()
+{
+    ::performLogout(m_auth, m_messages, m_router);
 }

@@ -1,4 +1,4 @@
-#include "json_read.h"
+#include "json_scalar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

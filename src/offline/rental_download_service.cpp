@@ -2,7 +2,7 @@
 
 #include "data_size.h"
 #include "hls_quality_service.h"
-#include "json_read.h"
+#include "json_scalar.h"
 #include "movie.h"
 #include "preference_store.h"
 #include "web_origin.h"

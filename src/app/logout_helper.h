@@ -5,6 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class AuthNotifier;
+class QJSEngine;
+class QQmlEngine;
 class Router;
 class Snackbar;
 
@@ -16,7 +18,8 @@ inline constexpr int logoutMessageMs = 4000;
 // and taken home instead.
 QCoro::Task<> performLogout(AuthNotifier &auth, Snackbar &messages, Router &router);
 
-// The same flow for the screens' sign-out confirmations.
+// The same flow for the screens' sign-out confirmations, on the process's session, message bar
+// and router.
 class LogoutHelper : public QObject
 {
     Q_OBJECT
@@ -24,7 +27,13 @@ class LogoutHelper : public QObject
     QML_SINGLETON
 
 public:
-    using QObject::QObject;
+    LogoutHelper(AuthNotifier &auth, Snackbar &messages, Router &router, QObject *parent = nullptr);
+    static LogoutHelper *create(QQmlEngine *, QJSEngine *);
 
     Q_INVOKABLE void performLogout();
+
+private:
+    AuthNotifier &m_auth;
+    Snackbar &m_messages;
+    Router &m_router;
 };

@@ -1,4 +1,4 @@
-#include "auth_provider.h"
+#include "auth_notifier.h"
 
 #include "prefs_service.h"
 
