@@ -1,4 +1,5 @@
 #include "app_context.h"
+#include "app_folders.h"
 #include "decoded_image_cache.h"
 #include "native_parts.h"
 #include "network_image_provider.h"
@@ -25,7 +26,8 @@ int main(int argc, char *argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("zelvano"));
+    // No organisation name: whatever Qt keeps for the application goes to the same plain folders
+    // as ours (AppFolders), not to one more "zelvano" level below them.
     QGuiApplication::setApplicationName(QStringLiteral("zelvano"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("ZELVANO"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
@@ -41,6 +43,8 @@ int main(int argc, char *argv[])
     // the user's locale.
     std::setlocale(LC_NUMERIC, "C");
 
+    // Before anything reads the preferences, and only in the instance that runs.
+    AppFolders::moveFormerLayout();
     NativeParts::registerAll();
     NativeParts::initialiseVideoLibrary();
 

@@ -1,5 +1,6 @@
 #include "rental_download_service.h"
 
+#include "app_folders.h"
 #include "data_size.h"
 #include "hls_quality_service.h"
 #include "json_scalar.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <cmath>
@@ -102,7 +102,7 @@ RentalDownloadService::RentalDownloadService(PreferenceStore &store, HlsQualityS
 
 QString RentalDownloadService::defaultDataDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return AppFolders::data();
 }
 
 QString RentalDownloadService::completionKey(qint64 movieId)

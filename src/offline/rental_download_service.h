@@ -76,7 +76,7 @@ public:
                           QString dataDir = defaultDataDir(),
                           Clock clock = &QDateTime::currentDateTime);
 
-    // QStandardPaths::AppDataLocation.
+    // AppFolders::data().
     [[nodiscard]] static QString defaultDataDir();
     [[nodiscard]] static QString completionKey(qint64 movieId);
     [[nodiscard]] static QString titleKey(qint64 movieId);

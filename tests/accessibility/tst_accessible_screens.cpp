@@ -109,6 +109,10 @@ private:
         settle();
         QTest::qWait(1000); // lists and pictures arrive from the service
         settle();
+        TestSupport::saveShot(m_app->root().window(),
+                              QStringLiteral("%1-%2.png")
+                                  .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                       QString(path).remove(QLatin1Char('/'))));
         QStringList nameless;
         int reached = 0;
         collectNameless(QAccessible::queryAccessibleInterface(m_app->root().window()), nameless,

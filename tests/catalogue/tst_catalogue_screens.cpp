@@ -310,6 +310,50 @@ private Q_SLOTS:
         QTRY_COMPARE(router().currentPath(), QStringLiteral("/movie/2"));
     }
 
+    // Tab down the home page brings each control into view; Shift+Tab back up brings it out from
+    // under the brand bar.
+    void tabKeepsTheFocusedControlInViewUnderTheBar()
+    {
+        m_root = std::make_unique<RootWindow>(m_test->context(), QSize(900, 480));
+        QQuickItem *page = m_root->waitFor(QStringLiteral("homePage"));
+        QVERIFY(page);
+        QTRY_VERIFY(m_root->find(QStringLiteral("freeSection")));
+        QQuickWindow *window = m_root->window();
+        QQuickItem *content = page->property("contentItem").value<QQuickItem *>();
+        const qreal barHeight = m_root->find(QStringLiteral("homeTopBar"))->height();
+        const auto focusedIn = [&](const QString &name) {
+            for (QQuickItem *it = window->activeFocusItem(); it; it = it->parentItem())
+                if (it->objectName() == name)
+                    return true;
+            return false;
+        };
+        const auto focusedSpan = [&] {
+            QQuickItem *item = window->activeFocusItem();
+            const qreal top = item->mapToItem(content, QPointF()).y();
+            return std::pair {top - page->property("contentY").toReal(),
+                              top + item->height() - page->property("contentY").toReal()};
+        };
+
+        for (int presses = 0; !focusedIn(QStringLiteral("freeSection")); ++presses) {
+            QVERIFY2(presses < 60, "Tab never reached the last row");
+            QTest::keyClick(window, Qt::Key_Tab);
+            if (focusedIn(QStringLiteral("homePage"))) {
+                const auto [top, bottom] = focusedSpan();
+                QVERIFY2(top >= 0 && bottom <= page->height(),
+                         qPrintable(QStringLiteral("%1 to %2").arg(top).arg(bottom)));
+            }
+        }
+        QVERIFY(page->property("contentY").toReal() > 0);
+
+        for (int presses = 0; !focusedIn(QStringLiteral("featuredCarousel")); ++presses) {
+            QVERIFY2(presses < 60, "Shift+Tab never reached the carousel");
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        const auto [top, bottom] = focusedSpan();
+        QVERIFY2(top >= barHeight && bottom <= page->height(),
+                 qPrintable(QStringLiteral("%1 to %2").arg(top).arg(bottom)));
+    }
+
     void aSeasonOpensWithItsOwnFirstEpisode()
     {
         SeriesController series(router(), nullptr);

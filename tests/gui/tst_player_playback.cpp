@@ -60,14 +60,6 @@ double colourfulShare(QQuickWindow *window)
     return total ? double(colourful) / total : 0.0;
 }
 
-void saveShot(QQuickWindow *window, const QString &name)
-{
-    // Screenshots for a person to look at, when asked for.
-    const QByteArray dir = qgetenv("ZELVANO_SHOTS_DIR");
-    if (!dir.isEmpty())
-        window->grabWindow().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
-}
-
 // The desktop's side of the media controls: a connection of its own to the session bus, calls
 // made from another thread (the player answers from this one's event loop), and the playback
 // statuses the player announced.

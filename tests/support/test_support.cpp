@@ -192,6 +192,13 @@ QStringList visibleTexts(QQuickItem *root)
     return texts;
 }
 
+void saveShot(QQuickWindow *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ZELVANO_SHOTS_DIR");
+    if (!dir.isEmpty())
+        window->grabWindow().save(dir + QLatin1Char('/') + name);
+}
+
 } // namespace TestSupport
 
 namespace TestSupport {

@@ -97,6 +97,10 @@ void click(QQuickItem *item);
 // The texts shown under `root` (every visible Text and Label), in tree order.
 QStringList visibleTexts(QQuickItem *root);
 
+// Saves what the window shows as `name` in the folder ZELVANO_SHOTS_DIR names, for a person to
+// look at; nothing when it names none.
+void saveShot(QQuickWindow *window, const QString &name);
+
 } // namespace TestSupport
 
 namespace TestSupport {

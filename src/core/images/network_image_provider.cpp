@@ -1,5 +1,6 @@
 #include "network_image_provider.h"
 
+#include "app_folders.h"
 #include "decoded_image_cache.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -199,8 +199,7 @@ NetworkImageProvider::~NetworkImageProvider()
 
 QString NetworkImageProvider::defaultDiskCacheDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-        + QStringLiteral("/images");
+    return AppFolders::cache() + QStringLiteral("/images");
 }
 
 QQuickImageResponse *NetworkImageProvider::requestImageResponse(const QString &id,

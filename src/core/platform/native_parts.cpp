@@ -1,5 +1,7 @@
 #include "native_parts.h"
 
+#include "app_folders.h"
+
 #include <QDBusConnection>
 #include <QDir>
 #include <QStandardPaths>
@@ -15,9 +17,8 @@ void report(const QString &part, const QString &reason)
     QTextStream(stderr) << "ZELVANO: " << part << " unavailable: " << reason << '\n';
 }
 
-void requireFolder(const QString &part, QStandardPaths::StandardLocation location)
+void requireFolder(const QString &part, const QString &path)
 {
-    const QString path = QStandardPaths::writableLocation(location);
     if (path.isEmpty() || !QDir().mkpath(path))
         report(part, path.isEmpty() ? QStringLiteral("no such folder") : path);
 }
@@ -26,10 +27,11 @@ void requireFolder(const QString &part, QStandardPaths::StandardLocation locatio
 
 void registerAll()
 {
-    requireFolder(QStringLiteral("documents folder"), QStandardPaths::DocumentsLocation);
-    requireFolder(QStringLiteral("preference store"), QStandardPaths::AppConfigLocation);
-    requireFolder(QStringLiteral("image cache"), QStandardPaths::CacheLocation);
-    requireFolder(QStringLiteral("offline copies"), QStandardPaths::AppDataLocation);
+    requireFolder(QStringLiteral("documents folder"),
+                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    requireFolder(QStringLiteral("preference store"), AppFolders::config());
+    requireFolder(QStringLiteral("image cache"), AppFolders::cache());
+    requireFolder(QStringLiteral("offline copies"), AppFolders::data());
     if (!QDBusConnection::sessionBus().isConnected())
         report(QStringLiteral("screen wake lock"), QStringLiteral("no session bus"));
 }

@@ -1,11 +1,12 @@
 #include "preference_store.h"
 
+#include "app_folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 namespace {
 
@@ -70,8 +71,7 @@ PreferenceStore::PreferenceStore(const QString &filePath)
 
 QString PreferenceStore::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-        + QStringLiteral("/preferences.json");
+    return AppFolders::config() + QStringLiteral("/preferences.json");
 }
 
 Result<std::optional<bool>> PreferenceStore::readBool(const QString &key) const

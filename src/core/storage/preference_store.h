@@ -16,7 +16,7 @@ class PreferenceStore
 public:
     explicit PreferenceStore(const QString &filePath = defaultFilePath());
 
-    // The application's config folder + "/preferences.json".
+    // AppFolders::config() + "/preferences.json".
     [[nodiscard]] static QString defaultFilePath();
 
     [[nodiscard]] Result<std::optional<bool>> readBool(const QString &key) const;
