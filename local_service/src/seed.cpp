@@ -15,8 +15,9 @@ PasswordHash hashPassword(const QString &password, int iterations)
 {
     PasswordHash ph;
     ph.salt.resize(16);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(ph.salt.data()),
-                                         reinterpret_cast<quint32 *>(ph.salt.data() + ph.salt.size()));
+    QRandomGenerator::system()->generate(
+        reinterpret_cast<quint32 *>(ph.salt.data()),
+        reinterpret_cast<quint32 *>(ph.salt.data() + ph.salt.size()));
     ph.iterations = iterations > 0 ? iterations : kPasswordIterations;
     ph.hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
                                                  ph.salt, ph.iterations, 32);
@@ -28,9 +29,9 @@ bool verifyPassword(const QString &password, const QByteArray &salt, const QByte
 {
     if (salt.isEmpty() || hash.isEmpty() || iterations <= 0)
         return false;
-    const QByteArray candidate = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, password.toUtf8(), salt, quint64(iterations),
-        quint64(hash.size()));
+    const QByteArray candidate
+        = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                             quint64(iterations), quint64(hash.size()));
     if (candidate.size() != hash.size())
         return false;
     // Constant-time comparison.
@@ -95,8 +96,8 @@ const FilmSeed kFilms[] = {
     {"fleuve_niger", "Fleuve Niger", "Hamadoun Maïga", "Aventure", "CLASSIQUE", 0, true,
      "De Ségou à Gao, deux frères descendent le fleuve en pinasse pour ramener le corps "
      "de leur père dans son village."},
-    {"nuit_blanche_yaounde", "Nuit blanche à Yaoundé", "Clarisse Ngo Mbock", "Comédie",
-     "CLASSIQUE", 0, true,
+    {"nuit_blanche_yaounde", "Nuit blanche à Yaoundé", "Clarisse Ngo Mbock", "Comédie", "CLASSIQUE",
+     0, true,
      "Une nuit de coupure de courant, quatre colocataires et un mariage à organiser pour "
      "le lendemain matin."},
     {"secret_medina", "Le Secret de la Médina", "Youssef Benali", "Policier", "CLASSIQUE", 0, true,
@@ -109,7 +110,8 @@ const FilmSeed kFilms[] = {
     {"lions_teranga", "Les Lions de la Téranga", "Cheikh Diop", "Sport", "PREMIUM", 0, true,
      "L'épopée d'une équipe de football de quartier de Pikine jusqu'à la finale du "
      "championnat national."},
-    {"kigali_mille_collines", "Kigali, mille collines", "Aline Uwase", "Historique", "PREMIUM", 0, true,
+    {"kigali_mille_collines", "Kigali, mille collines", "Aline Uwase", "Historique", "PREMIUM", 0,
+     true,
      "Vingt ans après, une photographe revient sur les collines de son enfance et retrouve "
      "les visages qu'elle avait saisis."},
     {"or_de_kumasi", "L'Or de Kumasi", "Kwame Asante", "Thriller", "PREMIUM", 0, true,
@@ -169,26 +171,46 @@ struct SeriesSeed
 QList<SeriesSeed> seriesSeeds()
 {
     return {
-        {"gardiens_sahel", "Les Gardiens du Sahel", "Oumar Sall", "Aventure", "CLASSIQUE", 0,
+        {"gardiens_sahel",
+         "Les Gardiens du Sahel",
+         "Oumar Sall",
+         "Aventure",
+         "CLASSIQUE",
+         0,
          "Une brigade de gardes forestiers protège les derniers éléphants du Gourma.",
          {{2, 1, "La saison sèche", "Les points d'eau s'assèchent et le troupeau se divise."},
           {1, 2, "Les traces", "Aïcha relève des empreintes qui ne devraient pas être là."},
           {1, 1, "L'appel du désert", "Une nouvelle recrue rejoint la brigade à Hombori."},
           {2, 2, "Le passage", "La brigade escorte le troupeau vers le lac Banzena."},
           {1, 3, "La nuit des braconniers", "Une embuscade tourne mal dans la réserve."}}},
-        {"nuits_de_lagos", "Nuits de Lagos", "Chidi Okafor", "Thriller", "PREMIUM", 0,
+        {"nuits_de_lagos",
+         "Nuits de Lagos",
+         "Chidi Okafor",
+         "Thriller",
+         "PREMIUM",
+         0,
          "Une journaliste de Lagos enquête sur les nuits les plus dangereuses de la ville.",
          {{1, 2, "Victoria Island", "Un témoin disparaît avant l'aube."},
           {0, 1, "Épisode spécial : les origines", "Comment Ngozi est devenue journaliste."},
           {2, 1, "Third Mainland Bridge", "Une course-poursuite au-dessus de la lagune."},
           {1, 1, "Eko", "Une photo publiée par erreur met Ngozi en danger."},
           {2, 2, "Lekki", "La vérité éclate au péage de Lekki."}}},
-        {"contes_savane", "Contes de la Savane", "Awa Konaté", "Animation", "Gratuit", 0,
+        {"contes_savane",
+         "Contes de la Savane",
+         "Awa Konaté",
+         "Animation",
+         "Gratuit",
+         0,
          "Les contes d'Afrique de l'Ouest racontés aux enfants, avec Leuk le lièvre.",
          {{1, 3, "Leuk et l'hyène", "Bouki l'hyène croit avoir trouvé un festin."},
           {1, 1, "Leuk le malin", "Comment le lièvre devint le plus rusé de la savane."},
           {1, 2, "Le baobab qui parlait", "Un arbre très vieux a un secret à confier."}}},
-        {"kinshasa_connexion", "Kinshasa Connexion", "Patrice Lumbala", "Policier", "Location", 1000,
+        {"kinshasa_connexion",
+         "Kinshasa Connexion",
+         "Patrice Lumbala",
+         "Policier",
+         "Location",
+         1000,
          "Deux policiers que tout oppose démantèlent un réseau de contrebande sur le fleuve.",
          {{1, 1, "Le port de Matadi", "Un conteneur arrive vide, ou presque."},
           {1, 2, "Matonge", "La piste mène au cœur de la nuit kinoise."}}},
@@ -252,8 +274,7 @@ const NotificationSeed kNotifications[] = {
      "La saison 2 est disponible pour les abonnés PREMIUM, avec un épisode spécial inédit."},
     {INT_MIN, "Maintenance programmée",
      "Le service sera brièvement indisponible dimanche entre 2 h et 4 h du matin."},
-    {-1, "Offre PREMIUM",
-     "Passez en PREMIUM et profitez de la qualité Full HD sur quatre écrans."},
+    {-1, "Offre PREMIUM", "Passez en PREMIUM et profitez de la qualité Full HD sur quatre écrans."},
     {0, "Nouvel événement : Nuit du cinéma africain",
      "Réservez votre place pour la Nuit du cinéma africain à Dakar."},
 };
@@ -316,9 +337,10 @@ qint64 insertMovie(QSqlQuery &q, const QString &title, const QString &type, cons
     return q.lastInsertId().toLongLong();
 }
 
-const char kInsertMovie[] =
-    "INSERT INTO movies (title, type, saison, episode, auteur, synopsis, categorie, prix,"
-    " forfait, filename, annonce, image, generated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char kInsertMovie[]
+    = "INSERT INTO movies (title, type, saison, episode, auteur, synopsis, categorie, prix,"
+      " forfait, filename, annonce, image, generated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "?)";
 
 qint64 addPayment(QSqlDatabase &db, qint64 account, double montant, const QString &mode,
                   const QString &reference, const QDateTime &when, const QString &objet,
@@ -364,8 +386,8 @@ bool addSubscription(QSqlDatabase &db, qint64 account, const QString &formule, i
     return run(link, error);
 }
 
-bool addRental(QSqlDatabase &db, qint64 account, qint64 movie, double prix,
-               const QDateTime &start, const QString &reference, QString *error)
+bool addRental(QSqlDatabase &db, qint64 account, qint64 movie, double prix, const QDateTime &start,
+               const QString &reference, QString *error)
 {
     const qint64 pay = addPayment(db, account, prix, QStringLiteral("Wave"), reference, start,
                                   QStringLiteral("location"), error);
@@ -447,10 +469,11 @@ bool seedDemoData(QSqlDatabase &db, QString *error)
                                      .arg(QString::fromLatin1(s.slug))
                                      .arg(e.saison)
                                      .arg(e.episode);
-            const QString synopsis = QStringLiteral("Épisode %1 : %2 — %3 %4")
-                                         .arg(e.episode)
-                                         .arg(QString::fromUtf8(e.name), QString::fromUtf8(e.synopsis),
-                                              QString::fromUtf8(s.pitch));
+            const QString synopsis
+                = QStringLiteral("Épisode %1 : %2 — %3 %4")
+                      .arg(e.episode)
+                      .arg(QString::fromUtf8(e.name), QString::fromUtf8(e.synopsis),
+                           QString::fromUtf8(s.pitch));
             // The first episode of each series has the series trailer.
             const bool trailer = e.saison == 1 && e.episode == 1;
             ok = insertMovie(mq, QString::fromUtf8(s.title), QStringLiteral("Série"),
@@ -474,7 +497,7 @@ bool seedDemoData(QSqlDatabase &db, QString *error)
             "INSERT INTO events (date, lieu, title, content, price, total, image, annonce)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         const QString date = now.date().addDays(e.dayOffset).toString(QStringLiteral("yyyy-MM-dd"))
-                             + QLatin1Char(' ') + QLatin1String(e.time);
+            + QLatin1Char(' ') + QLatin1String(e.time);
         q.addBindValue(date);
         q.addBindValue(QString::fromUtf8(e.lieu));
         q.addBindValue(QString::fromUtf8(e.title));
@@ -492,7 +515,8 @@ bool seedDemoData(QSqlDatabase &db, QString *error)
         if (!ok)
             break;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO notifications (title, date, content) VALUES (?, ?, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO notifications (title, date, content) VALUES (?, ?, ?)"));
         q.addBindValue(QString::fromUtf8(n.title));
         q.addBindValue(n.dayOffset == INT_MIN
                            ? QVariant()
@@ -505,40 +529,40 @@ bool seedDemoData(QSqlDatabase &db, QString *error)
     qint64 demo = 0, awa = 0, kofi = 0;
     if (ok) {
         demo = insertAccount(db, QStringLiteral("demo"), QStringLiteral("demo123"),
-                             QStringLiteral("+221 77 123 45 67"), QStringLiteral("demo@zelvano.test"),
-                             error);
+                             QStringLiteral("+221 77 123 45 67"),
+                             QStringLiteral("demo@zelvano.test"), error);
         awa = insertAccount(db, QStringLiteral("awa"), QStringLiteral("awa12345"),
-                            QStringLiteral("+225 07 08 09 10 11"), QStringLiteral("awa@zelvano.test"),
-                            error);
+                            QStringLiteral("+225 07 08 09 10 11"),
+                            QStringLiteral("awa@zelvano.test"), error);
         kofi = insertAccount(db, QStringLiteral("kofi"), QStringLiteral("kofi12345"),
-                             QStringLiteral("+228 90 11 22 33"), QStringLiteral("kofi@zelvano.test"),
-                             error);
+                             QStringLiteral("+228 90 11 22 33"),
+                             QStringLiteral("kofi@zelvano.test"), error);
         ok = demo > 0 && awa > 0 && kofi > 0;
     }
 
     // Subscriptions: demo has a running CLASSIQUE (day 10 of 30) and an old PREMIUM;
     // awa has a running PREMIUM (day 2 of 90); kofi has none.
     ok = ok
-         && addSubscription(db, demo, QStringLiteral("PREMIUM"), 30, now.addDays(-100), 5000,
-                            QStringLiteral("Carte bancaire"), QStringLiteral("ZLV-DEMO-0001"), error)
-         && addSubscription(db, demo, QStringLiteral("CLASSIQUE"), 30, now.addDays(-10), 2500,
-                            QStringLiteral("Orange Money"), QStringLiteral("ZLV-DEMO-0002"), error)
-         && addSubscription(db, awa, QStringLiteral("PREMIUM"), 90, now.addDays(-2), 15000,
-                            QStringLiteral("Wave"), QStringLiteral("ZLV-AWA-0001"), error);
+        && addSubscription(db, demo, QStringLiteral("PREMIUM"), 30, now.addDays(-100), 5000,
+                           QStringLiteral("Carte bancaire"), QStringLiteral("ZLV-DEMO-0001"), error)
+        && addSubscription(db, demo, QStringLiteral("CLASSIQUE"), 30, now.addDays(-10), 2500,
+                           QStringLiteral("Orange Money"), QStringLiteral("ZLV-DEMO-0002"), error)
+        && addSubscription(db, awa, QStringLiteral("PREMIUM"), 90, now.addDays(-2), 15000,
+                           QStringLiteral("Wave"), QStringLiteral("ZLV-AWA-0001"), error);
 
     // Rentals: demo rented "Sang d'Ébène" (24) yesterday, and "Harmattan" (26) a month ago
     // (ended).
     ok = ok
-         && addRental(db, demo, 24, 1500, now.addDays(-1), QStringLiteral("ZLV-DEMO-0003"), error)
-         && addRental(db, demo, 26, 1000, now.addDays(-30), QStringLiteral("ZLV-DEMO-0004"), error);
+        && addRental(db, demo, 24, 1500, now.addDays(-1), QStringLiteral("ZLV-DEMO-0003"), error)
+        && addRental(db, demo, 26, 1000, now.addDays(-30), QStringLiteral("ZLV-DEMO-0004"), error);
 
     // Tickets: demo has one for the coming "Nuit du cinéma africain" and one for the past
     // ciné-concert.
     if (ok && eventIds.size() >= 4) {
         ok = addTicket(db, demo, eventIds.at(0), 482913, 5000, now.addDays(-2),
                        QStringLiteral("ZLV-DEMO-0005"), error)
-             && addTicket(db, demo, eventIds.at(3), 175204, 4000, now.addDays(-12),
-                          QStringLiteral("ZLV-DEMO-0006"), error);
+            && addTicket(db, demo, eventIds.at(3), 175204, 4000, now.addDays(-12),
+                         QStringLiteral("ZLV-DEMO-0006"), error);
     }
 
     // Likes and views, reproducible.
@@ -596,15 +620,16 @@ bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error)
     if (existing >= count)
         return true;
 
-    static const char *const kAdjectives[] = {"Brûlant", "Secret", "Lointain", "Éternel", "Rouge",
-                                              "Silencieux", "Doré", "Perdu", "Sauvage", "Dernier"};
-    static const char *const kNouns[] = {"Horizon", "Fleuve", "Marché", "Désert", "Rivage",
-                                         "Village", "Orage", "Royaume", "Chemin", "Tambour"};
-    static const char *const kCategories[] = {"Drame", "Comédie", "Aventure", "Policier",
+    static const char *const kAdjectives[]
+        = {"Brûlant",    "Secret", "Lointain", "Éternel", "Rouge",
+           "Silencieux", "Doré",   "Perdu",    "Sauvage", "Dernier"};
+    static const char *const kNouns[] = {"Horizon", "Fleuve", "Marché",  "Désert", "Rivage",
+                                         "Village", "Orage",  "Royaume", "Chemin", "Tambour"};
+    static const char *const kCategories[] = {"Drame",   "Comédie",      "Aventure", "Policier",
                                               "Romance", "Documentaire", "Thriller", "Historique"};
-    static const char *const kAuthors[] = {"Awa Diallo", "Kofi Mensah", "Nadia Benali",
-                                           "Tariq Haidara", "Esi Boateng", "Joseph Mwamba",
-                                           "Ines Carvalho", "Yao Kouamé"};
+    static const char *const kAuthors[]
+        = {"Awa Diallo",  "Kofi Mensah",   "Nadia Benali",  "Tariq Haidara",
+           "Esi Boateng", "Joseph Mwamba", "Ines Carvalho", "Yao Kouamé"};
     static const char *const kForfaits[] = {"Gratuit", "CLASSIQUE", "PREMIUM", "Location"};
 
     if (!db.transaction()) {
@@ -638,8 +663,8 @@ bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error)
                              QString::fromUtf8(kAdjectives[(i / 7) % 10]), number);
         }
         const QString slug = QStringLiteral("genere_%1").arg(number);
-        ok = insertMovie(q, title, episode ? QStringLiteral("Série") : QStringLiteral("Film"), saison,
-                         ep, QString::fromUtf8(kAuthors[i % 8]),
+        ok = insertMovie(q, title, episode ? QStringLiteral("Série") : QStringLiteral("Film"),
+                         saison, ep, QString::fromUtf8(kAuthors[i % 8]),
                          QStringLiteral("Film généré n°%1 pour les mesures de performance du "
                                         "catalogue.")
                              .arg(number),
@@ -647,7 +672,7 @@ bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error)
                          slug + QStringLiteral(".m3u8"),
                          i % 3 == 0 ? slug + QStringLiteral(".mp4") : QString(),
                          slug + QStringLiteral(".jpg"), true, error)
-             != 0;
+            != 0;
     }
     if (!ok) {
         db.rollback();
