@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "password.h"
 #include "seed.h"
 
 #include <QCryptographicHash>

@@ -14,10 +14,6 @@ namespace zelvano::ls {
 // How long one rental gives access to a film (from the payment).
 inline constexpr int kRentalDays = 7;
 inline constexpr int kTokenDays = 30;
-// PBKDF2-HMAC-SHA256 work factor for new passwords (stored per account).
-inline constexpr int kPasswordIterations = 50000;
-// Work factor of the seeded demo accounts, whose passwords are public.
-inline constexpr int kDemoPasswordIterations = 2000;
 
 QString formatDateTime(const QDateTime &dt); // "yyyy-MM-dd HH:mm:ss", local time
 std::optional<QDateTime> parseDateTime(const QString &text);
