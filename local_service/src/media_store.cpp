@@ -23,7 +23,8 @@ namespace zelvano::ls {
 namespace {
 
 constexpr int kJobTimeoutMs = 5 * 60 * 1000;
-const char kImageVersion[] = "v1";
+// In every picture's file name: another version has the pictures kept on disk drawn again.
+const char kImageVersion[] = "v2";
 
 struct StreamLook
 {
@@ -122,24 +123,19 @@ QFont fittingFont(const QString &text, const QRect &rect, int maxSize, int minSi
     return makeFont(minSize, true);
 }
 
-struct TierLook
-{
-    QString label;
-    QColor colour;
-};
-
-TierLook tierLook(const QString &forfait)
+// The colour of a film's tier, along the top of its poster.
+QColor tierColour(const QString &forfait)
 {
     const QString lower = forfait.toLower();
     if (lower.contains(QLatin1String("gratuit")))
-        return {QStringLiteral("GRATUIT"), QColor(0x2E, 0x7D, 0x32)};
+        return QColor(0x2E, 0x7D, 0x32);
     if (lower.contains(QLatin1String("location")))
-        return {QStringLiteral("LOCATION"), QColor(0x7B, 0x1F, 0xA2)};
+        return QColor(0x7B, 0x1F, 0xA2);
     if (forfait.contains(QLatin1String("PREMIUM")))
-        return {QStringLiteral("PREMIUM"), QColor(0xD4, 0xA0, 0x17)};
+        return QColor(0xD4, 0xA0, 0x17);
     if (forfait.contains(QLatin1String("CLASSIQUE")))
-        return {QStringLiteral("CLASSIQUE"), QColor(0xE5, 0x09, 0x14)};
-    return {forfait.toUpper(), QColor(0x55, 0x55, 0x55)};
+        return QColor(0xE5, 0x09, 0x14);
+    return QColor(0x55, 0x55, 0x55);
 }
 
 void paintBackdrop(QPainter &p, const QSize &size, quint32 seed)
@@ -608,18 +604,8 @@ QByteArray MediaStore::poster(const MovieRow &movie)
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         paintBackdrop(p, size, stableHash(movie.title));
-        const TierLook tier = tierLook(movie.forfait);
-        p.fillRect(QRect(0, 0, size.width(), 8), tier.colour);
+        p.fillRect(QRect(0, 0, size.width(), 8), tierColour(movie.forfait));
         if (canDrawText()) {
-            // Tier pill
-            p.setFont(makeFont(16, true));
-            const QString tierText = tier.label;
-            const int pillWidth = QFontMetrics(p.font()).horizontalAdvance(tierText) + 24;
-            p.setPen(Qt::NoPen);
-            p.setBrush(tier.colour);
-            p.drawRoundedRect(QRect(18, 24, pillWidth, 30), 15, 15);
-            p.setPen(Qt::white);
-            p.drawText(QRect(18, 24, pillWidth, 30), Qt::AlignCenter, tierText);
             // Title
             const QRect titleBox(24, 150, size.width() - 48, 230);
             p.setFont(fittingFont(movie.title, titleBox, 48, 22));
