@@ -195,6 +195,29 @@ void paintZ(QPainter &p, const QRectF &box, const QColor &colour)
     p.fillPath(z, colour);
 }
 
+// The start of an ffmpeg command whose inputs are the picture of lavfi source `source` and a
+// tone of `frequency` Hz lasting `seconds`.
+QStringList lavfiInputs(const QString &source, int frequency, int seconds)
+{
+    return {
+        QStringLiteral("-nostdin"),
+        QStringLiteral("-hide_banner"),
+        QStringLiteral("-loglevel"),
+        QStringLiteral("error"),
+        QStringLiteral("-y"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        source,
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
+            .arg(frequency)
+            .arg(seconds),
+    };
+}
+
 } // namespace
 
 MediaStore::MediaStore(const QString &rootDir, StreamLength length, QObject *parent)
@@ -366,79 +389,65 @@ QStringList MediaStore::streamArguments(const Job &j, const QString &outDir) con
             graph += QLatin1Char(',') + label;
         graph += QStringLiteral("[v%1]").arg(v);
     }
-    return {
-        QStringLiteral("-nostdin"),
-        QStringLiteral("-hide_banner"),
-        QStringLiteral("-loglevel"),
-        QStringLiteral("error"),
-        QStringLiteral("-y"),
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        source,
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
-            .arg(look.frequency)
-            .arg(seconds),
-        QStringLiteral("-filter_complex"),
-        graph,
-        QStringLiteral("-map"),
-        QStringLiteral("[v0]"),
-        QStringLiteral("-map"),
-        QStringLiteral("[v1]"),
-        QStringLiteral("-map"),
-        QStringLiteral("[v2]"),
-        QStringLiteral("-map"),
-        QStringLiteral("1:a"),
-        QStringLiteral("-map"),
-        QStringLiteral("1:a"),
-        QStringLiteral("-map"),
-        QStringLiteral("1:a"),
-        QStringLiteral("-c:v"),
-        QStringLiteral("libx264"),
-        QStringLiteral("-preset"),
-        QStringLiteral("ultrafast"),
-        QStringLiteral("-profile:v"),
-        QStringLiteral("main"),
-        QStringLiteral("-pix_fmt"),
-        QStringLiteral("yuv420p"),
-        QStringLiteral("-g"),
-        keyFrames,
-        QStringLiteral("-keyint_min"),
-        keyFrames,
-        QStringLiteral("-sc_threshold"),
-        QStringLiteral("0"),
-        QStringLiteral("-b:v:0"),
-        QStringLiteral("400k"),
-        QStringLiteral("-b:v:1"),
-        QStringLiteral("800k"),
-        QStringLiteral("-b:v:2"),
-        QStringLiteral("1400k"),
-        // MP3 sound: the same for every variant, and made ten times faster than AAC.
-        QStringLiteral("-c:a"),
-        QStringLiteral("libmp3lame"),
-        QStringLiteral("-b:a"),
-        QStringLiteral("96k"),
-        QStringLiteral("-ac"),
-        QStringLiteral("2"),
-        QStringLiteral("-f"),
-        QStringLiteral("hls"),
-        QStringLiteral("-hls_time"),
-        QStringLiteral("2"),
-        QStringLiteral("-hls_playlist_type"),
-        QStringLiteral("vod"),
-        QStringLiteral("-hls_segment_type"),
-        QStringLiteral("mpegts"),
-        QStringLiteral("-hls_segment_filename"),
-        outDir + QStringLiteral("/%v/seg_%03d.ts"),
-        QStringLiteral("-master_pl_name"),
-        QStringLiteral("master.m3u8"),
-        QStringLiteral("-var_stream_map"),
-        QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p v:2,a:2,name:480p"),
-        outDir + QStringLiteral("/%v/index.m3u8"),
-    };
+    return lavfiInputs(source, look.frequency, seconds)
+        + QStringList {
+            QStringLiteral("-filter_complex"),
+            graph,
+            QStringLiteral("-map"),
+            QStringLiteral("[v0]"),
+            QStringLiteral("-map"),
+            QStringLiteral("[v1]"),
+            QStringLiteral("-map"),
+            QStringLiteral("[v2]"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:a"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:a"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:a"),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QStringLiteral("ultrafast"),
+            QStringLiteral("-profile:v"),
+            QStringLiteral("main"),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-g"),
+            keyFrames,
+            QStringLiteral("-keyint_min"),
+            keyFrames,
+            QStringLiteral("-sc_threshold"),
+            QStringLiteral("0"),
+            QStringLiteral("-b:v:0"),
+            QStringLiteral("400k"),
+            QStringLiteral("-b:v:1"),
+            QStringLiteral("800k"),
+            QStringLiteral("-b:v:2"),
+            QStringLiteral("1400k"),
+            // MP3 sound: the same for every variant, and made ten times faster than AAC.
+            QStringLiteral("-c:a"),
+            QStringLiteral("libmp3lame"),
+            QStringLiteral("-b:a"),
+            QStringLiteral("96k"),
+            QStringLiteral("-ac"),
+            QStringLiteral("2"),
+            QStringLiteral("-f"),
+            QStringLiteral("hls"),
+            QStringLiteral("-hls_time"),
+            QStringLiteral("2"),
+            QStringLiteral("-hls_playlist_type"),
+            QStringLiteral("vod"),
+            QStringLiteral("-hls_segment_type"),
+            QStringLiteral("mpegts"),
+            QStringLiteral("-hls_segment_filename"),
+            outDir + QStringLiteral("/%v/seg_%03d.ts"),
+            QStringLiteral("-master_pl_name"),
+            QStringLiteral("master.m3u8"),
+            QStringLiteral("-var_stream_map"),
+            QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p v:2,a:2,name:480p"),
+            outDir + QStringLiteral("/%v/index.m3u8"),
+        };
 }
 
 QStringList MediaStore::trailerArguments(const Job &j, const QString &outFile) const
@@ -451,43 +460,19 @@ QStringList MediaStore::trailerArguments(const Job &j, const QString &outFile) c
                               QStringLiteral(":borderw=3"));
     if (filter.isEmpty())
         filter = QStringLiteral("null");
-    return {
-        QStringLiteral("-nostdin"),
-        QStringLiteral("-hide_banner"),
-        QStringLiteral("-loglevel"),
-        QStringLiteral("error"),
-        QStringLiteral("-y"),
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        source,
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
-            .arg(look.frequency)
-            .arg(look.seconds),
-        QStringLiteral("-vf"),
-        filter,
-        QStringLiteral("-c:v"),
-        QStringLiteral("libx264"),
-        QStringLiteral("-preset"),
-        QStringLiteral("veryfast"),
-        QStringLiteral("-pix_fmt"),
-        QStringLiteral("yuv420p"),
-        QStringLiteral("-b:v"),
-        QStringLiteral("600k"),
-        QStringLiteral("-c:a"),
-        QStringLiteral("aac"),
-        QStringLiteral("-b:a"),
-        QStringLiteral("96k"),
-        QStringLiteral("-movflags"),
-        QStringLiteral("+faststart"),
-        QStringLiteral("-shortest"),
-        QStringLiteral("-f"),
-        QStringLiteral("mp4"),
-        outFile,
-    };
+    return lavfiInputs(source, look.frequency, look.seconds)
+        + QStringList {
+            QStringLiteral("-vf"),       filter,
+            QStringLiteral("-c:v"),      QStringLiteral("libx264"),
+            QStringLiteral("-preset"),   QStringLiteral("veryfast"),
+            QStringLiteral("-pix_fmt"),  QStringLiteral("yuv420p"),
+            QStringLiteral("-b:v"),      QStringLiteral("600k"),
+            QStringLiteral("-c:a"),      QStringLiteral("aac"),
+            QStringLiteral("-b:a"),      QStringLiteral("96k"),
+            QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+            QStringLiteral("-shortest"), QStringLiteral("-f"),
+            QStringLiteral("mp4"),       outFile,
+        };
 }
 
 void MediaStore::startNext()
