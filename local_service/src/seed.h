@@ -6,11 +6,15 @@
 
 namespace zelvano::ls {
 
-// Fills an empty database with the demo catalogue, accounts, events, notifications,
-// prices, subscriptions, rentals, likes and views. Dates are relative to now.
-bool seedDemoData(QSqlDatabase &db, QString *error);
+class Database;
 
-// Adds generated films until at least `count` exist.
+// Fills the empty database that `db` has open on `sql` with the demo catalogue, accounts, events,
+// notifications, prices, subscriptions, rentals, likes and views, inside the caller's
+// transaction. Dates are relative to now. Accounts, purchases, likes and views go through `db`;
+// what only the demo data writes (films, plans, events, notifications) goes straight to `sql`.
+bool seedDemoData(Database &db, QSqlDatabase &sql, QString *error);
+
+// Adds generated films until at least `count` exist, inside the caller's transaction.
 bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error);
 
 } // namespace zelvano::ls

@@ -608,6 +608,57 @@ private Q_SLOTS:
         QCOMPARE(history.array().last().toObject().value(u"restant"_s).toInteger(), 0);
     }
 
+    void seededPurchasesKeepTheirDays_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QStringList>("shown");
+        // The success page of each purchase of the demo data: the day of its payment and the
+        // day what it paid for ends, both relative to the first start (this test's).
+        const auto day = [](int offset) {
+            return QDate::currentDate().addDays(offset).toString(u"dd/MM/yyyy"_s);
+        };
+        const auto paid
+            = [&](int offset) { return u"<td>Date</td><td class=\"v\">"_s + day(offset); };
+        const auto until = [&](int offset) { return u"jusqu&#39;au "_s + day(offset); };
+        const auto ticket = [](int numero) {
+            return u"<td>Numéro du ticket</td><td class=\"v\">%1</td>"_s.arg(numero);
+        };
+        QTest::newRow("demo's ended PREMIUM")
+            << u"newSubscription"_s << u"ZLV-DEMO-0001"_s
+            << QStringList {u"Formule PREMIUM"_s, paid(-100), until(-70)};
+        QTest::newRow("demo's CLASSIQUE, day 10 of 30")
+            << u"newSubscription"_s << u"ZLV-DEMO-0002"_s
+            << QStringList {u"Formule CLASSIQUE"_s, paid(-10), until(20)};
+        QTest::newRow("awa's PREMIUM, day 2 of 90")
+            << u"newSubscription"_s << u"ZLV-AWA-0001"_s
+            << QStringList {u"Formule PREMIUM"_s, paid(-2), until(88)};
+        QTest::newRow("demo's running rental")
+            << u"newLocation"_s << u"ZLV-DEMO-0003"_s
+            << QStringList {u"Sang d&#39;Ébène"_s, paid(-1), until(6)};
+        QTest::newRow("demo's ended rental") << u"newLocation"_s << u"ZLV-DEMO-0004"_s
+                                             << QStringList {u"Harmattan"_s, paid(-30), until(-23)};
+        QTest::newRow("demo's ticket for a coming event")
+            << u"buyNewTicket"_s << u"ZLV-DEMO-0005"_s
+            << QStringList {u"Nuit du cinéma africain"_s, paid(-2), ticket(482913)};
+        QTest::newRow("demo's ticket for a past event")
+            << u"buyNewTicket"_s << u"ZLV-DEMO-0006"_s
+            << QStringList {u"Ciné-concert : La Voix du Griot"_s, paid(-12), ticket(175204)};
+    }
+
+    void seededPurchasesKeepTheirDays()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, reference);
+        QFETCH(QStringList, shown);
+        const Answer a = get(
+            url(u"/src/merci.php"_s, QUrlQuery {{u"type"_s, type}, {u"reference"_s, reference}}));
+        QCOMPARE(a.status, 200);
+        const QString html = QString::fromUtf8(a.body);
+        for (const QString &text : shown)
+            QVERIFY2(html.contains(text), qPrintable(text + u" not in "_s + html));
+    }
+
     void methodsAndUnknownEndpointsAreRefused()
     {
         QVERIFY(extractJson(get(api(u"connectUser"_s)).body).object().contains(u"error"_s));
