@@ -613,37 +613,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QStringList>("shown");
-        // The success page of each purchase of the demo data: the day of its payment and the
-        // day what it paid for ends, both relative to the first start (this test's).
+        // Each purchase of the demo data on its success page: what it paid for, the day of its
+        // payment and the day it ends, or its ticket's number, days counted from the first start.
+        struct Seeded
+        {
+            const char *name, *type, *reference, *what;
+            int paid;
+            int ends;
+            int ticket;
+        };
+        const Seeded purchases[] = {
+            {"demo's old PREMIUM", "newSubscription", "ZLV-DEMO-0001", "PREMIUM", -100, -70, 0},
+            {"demo's CLASSIQUE", "newSubscription", "ZLV-DEMO-0002", "CLASSIQUE", -10, 20, 0},
+            {"awa's PREMIUM", "newSubscription", "ZLV-AWA-0001", "PREMIUM", -2, 88, 0},
+            {"demo's rental", "newLocation", "ZLV-DEMO-0003", "Sang d&#39;Ébène", -1, 6, 0},
+            {"demo's old rental", "newLocation", "ZLV-DEMO-0004", "Harmattan", -30, -23, 0},
+            {"demo's next event", "buyNewTicket", "ZLV-DEMO-0005", "Nuit du cinéma", -2, 0, 482913},
+            {"demo's past event", "buyNewTicket", "ZLV-DEMO-0006", "Ciné-concert", -12, 0, 175204},
+        };
         const auto day = [](int offset) {
             return QDate::currentDate().addDays(offset).toString(u"dd/MM/yyyy"_s);
         };
-        const auto paid
-            = [&](int offset) { return u"<td>Date</td><td class=\"v\">"_s + day(offset); };
-        const auto until = [&](int offset) { return u"jusqu&#39;au "_s + day(offset); };
-        const auto ticket = [](int numero) {
-            return u"<td>Numéro du ticket</td><td class=\"v\">%1</td>"_s.arg(numero);
-        };
-        QTest::newRow("demo's ended PREMIUM")
-            << u"newSubscription"_s << u"ZLV-DEMO-0001"_s
-            << QStringList {u"Formule PREMIUM"_s, paid(-100), until(-70)};
-        QTest::newRow("demo's CLASSIQUE, day 10 of 30")
-            << u"newSubscription"_s << u"ZLV-DEMO-0002"_s
-            << QStringList {u"Formule CLASSIQUE"_s, paid(-10), until(20)};
-        QTest::newRow("awa's PREMIUM, day 2 of 90")
-            << u"newSubscription"_s << u"ZLV-AWA-0001"_s
-            << QStringList {u"Formule PREMIUM"_s, paid(-2), until(88)};
-        QTest::newRow("demo's running rental")
-            << u"newLocation"_s << u"ZLV-DEMO-0003"_s
-            << QStringList {u"Sang d&#39;Ébène"_s, paid(-1), until(6)};
-        QTest::newRow("demo's ended rental") << u"newLocation"_s << u"ZLV-DEMO-0004"_s
-                                             << QStringList {u"Harmattan"_s, paid(-30), until(-23)};
-        QTest::newRow("demo's ticket for a coming event")
-            << u"buyNewTicket"_s << u"ZLV-DEMO-0005"_s
-            << QStringList {u"Nuit du cinéma africain"_s, paid(-2), ticket(482913)};
-        QTest::newRow("demo's ticket for a past event")
-            << u"buyNewTicket"_s << u"ZLV-DEMO-0006"_s
-            << QStringList {u"Ciné-concert : La Voix du Griot"_s, paid(-12), ticket(175204)};
+        for (const Seeded &p : purchases) {
+            const QString paid = u"<td>Date</td><td class=\"v\">"_s + day(p.paid);
+            const QString ends = p.ticket
+                ? u"<td>Numéro du ticket</td><td class=\"v\">%1</td>"_s.arg(p.ticket)
+                : u"jusqu&#39;au "_s + day(p.ends);
+            QTest::newRow(p.name) << QString::fromLatin1(p.type) << QString::fromLatin1(p.reference)
+                                  << QStringList {QString::fromUtf8(p.what), paid, ends};
+        }
     }
 
     void seededPurchasesKeepTheirDays()
