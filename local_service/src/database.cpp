@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "password.h"
 #include "seed.h"
 
 #include <QCryptographicHash>
@@ -12,10 +13,13 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <span>
 
 namespace zelvano::ls {
 
@@ -110,36 +114,68 @@ const char *const kSchema[] = {
     " date_debut TEXT NOT NULL, date_fin TEXT NOT NULL)",
 };
 
-const char kMovieColumns[]
-    = "id, title, type, saison, episode, auteur, synopsis, categorie, prix, forfait, filename,"
-      " annonce, image";
+// How a column's value goes into JSON.
+enum class Json { Int, Real, Text, TextOrNull, IntOrNull };
+using enum Json;
 
-QJsonValue textOrNull(const QVariant &v)
+struct Column
 {
-    if (v.isNull())
-        return QJsonValue(QJsonValue::Null);
-    return QJsonValue(v.toString());
+    const char *name; // the column, and the key of its value in JSON
+    Json type;
+};
+
+using Columns = std::span<const Column>;
+
+QString columnList(Columns columns)
+{
+    QStringList names;
+    for (const Column &c : columns)
+        names.append(QLatin1String(c.name));
+    return names.join(QStringLiteral(", "));
 }
 
-// Film object with the thirteen keys of the film record, from a query over kMovieColumns.
-QJsonObject movieObject(const QSqlQuery &q)
+QJsonValue jsonValue(const QVariant &v, Json type)
+{
+    if (v.isNull() && (type == TextOrNull || type == IntOrNull))
+        return QJsonValue(QJsonValue::Null);
+    switch (type) {
+    case Int:
+    case IntOrNull:
+        return v.toLongLong();
+    case Real:
+        return v.toDouble();
+    case Text:
+    case TextOrNull:
+        break;
+    }
+    return v.toString();
+}
+
+// The current row of `q` as an object keyed by `columns`, which start at the row's column `first`.
+QJsonObject rowObject(const QSqlQuery &q, Columns columns, int first = 0)
 {
     QJsonObject o;
-    o.insert(QStringLiteral("id"), q.value(0).toLongLong());
-    o.insert(QStringLiteral("title"), q.value(1).toString());
-    o.insert(QStringLiteral("type"), q.value(2).toString());
-    o.insert(QStringLiteral("saison"), textOrNull(q.value(3)));
-    o.insert(QStringLiteral("episode"), textOrNull(q.value(4)));
-    o.insert(QStringLiteral("auteur"), q.value(5).toString());
-    o.insert(QStringLiteral("synopsis"), q.value(6).toString());
-    o.insert(QStringLiteral("categorie"), q.value(7).toString());
-    o.insert(QStringLiteral("prix"), q.value(8).toDouble());
-    o.insert(QStringLiteral("forfait"), q.value(9).toString());
-    o.insert(QStringLiteral("filename"), q.value(10).toString());
-    o.insert(QStringLiteral("annonce"), q.value(11).toString());
-    o.insert(QStringLiteral("image"), q.value(12).toString());
+    for (const Column &c : columns)
+        o.insert(QLatin1String(c.name), jsonValue(q.value(first++), c.type));
     return o;
 }
+
+// The thirteen keys of the film record.
+const Column kMovieColumns[] = {
+    {"id", Int},
+    {"title", Text},
+    {"type", Text},
+    {"saison", TextOrNull},
+    {"episode", TextOrNull},
+    {"auteur", Text},
+    {"synopsis", Text},
+    {"categorie", Text},
+    {"prix", Real},
+    {"forfait", Text},
+    {"filename", Text},
+    {"annonce", Text},
+    {"image", Text},
+};
 
 MovieRow movieRow(const QSqlQuery &q)
 {
@@ -159,7 +195,28 @@ MovieRow movieRow(const QSqlQuery &q)
     return m;
 }
 
-const char kEventColumns[] = "id, date, lieu, title, content, price, total, image, annonce";
+const Column kEventColumns[] = {
+    {"id", Int},     {"date", Text}, {"lieu", Text},  {"title", Text},   {"content", Text},
+    {"price", Real}, {"total", Int}, {"image", Text}, {"annonce", Text},
+};
+
+const Column kAccountColumns[]
+    = {{"id", Int}, {"username", Text}, {"contact", Text}, {"email", Text}};
+const Column kLikeColumns[] = {{"id", Int}, {"rate", Int}, {"id_movie", Int}, {"id_compte", Int}};
+const Column kViewColumns[]
+    = {{"id", Int}, {"duree", Int}, {"date", Text}, {"id_movie", Int}, {"id_compte", Int}};
+const Column kTicketColumns[] = {{"id", Int},
+                                 {"id_event", Int},
+                                 {"numero", Int},
+                                 {"id_paiement", IntOrNull},
+                                 {"id_compte", Int}};
+const Column kNotificationColumns[]
+    = {{"id", Int}, {"title", Text}, {"date", TextOrNull}, {"content", Text}};
+// What a subscription's payments add to it, in subscriptionsWithPayments.
+const Column kSubscriptionPaymentColumns[] = {{"montant", Real},
+                                              {"date_paiement", TextOrNull},
+                                              {"mode_paiement", TextOrNull},
+                                              {"reference", TextOrNull}};
 
 EventRow eventRow(const QSqlQuery &q)
 {
@@ -175,11 +232,11 @@ EventRow eventRow(const QSqlQuery &q)
     return e;
 }
 
-QString newReference()
+QString newReference(const QDate &date)
 {
     const quint32 r = QRandomGenerator::global()->bounded(0x1000000u);
     return QStringLiteral("ZLV-%1-%2")
-        .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
+        .arg(date.toString(QStringLiteral("yyyyMMdd")))
         .arg(r, 6, 16, QLatin1Char('0'))
         .toUpper();
 }
@@ -193,6 +250,7 @@ struct Database::Impl
     QString connectionName;
     QSqlDatabase db;
     QHash<int, QByteArray> movieCache;
+    int transactionDepth = 0;
 
     bool exec(QSqlQuery &q, QString *error = nullptr)
     {
@@ -208,19 +266,35 @@ struct Database::Impl
     QSqlQuery query(const QString &sql)
     {
         QSqlQuery q(db);
+        q.setForwardOnly(true);
         q.prepare(sql);
         return q;
+    }
+
+    // The rows of `sql`, whose %1 stands for the list of `columns` and whose placeholders are
+    // bound to `values` in order, as objects keyed by `columns`.
+    QJsonArray rows(const QString &sql, Columns columns, const QVariantList &values = {})
+    {
+        QSqlQuery q = query(sql.arg(columnList(columns)));
+        for (const QVariant &value : values)
+            q.addBindValue(value);
+        QJsonArray array;
+        if (exec(q)) {
+            while (q.next())
+                array.append(rowObject(q, columns));
+        }
+        return array;
     }
 
     // The first row of `columns` in `table` matching `condition` (placeholders bound to `values`
     // in order), read by `read`; nullopt when none matches.
     template<typename Read>
-    auto firstRow(const char *columns, const QString &table, const QString &condition,
+    auto firstRow(Columns columns, const QString &table, const QString &condition,
                   const QVariantList &values, Read read)
         -> std::optional<decltype(read(QSqlQuery()))>
     {
         QSqlQuery q = query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY id LIMIT 1")
-                                .arg(QLatin1String(columns), table, condition));
+                                .arg(columnList(columns), table, condition));
         for (const QVariant &value : values)
             q.addBindValue(value);
         if (!exec(q) || !q.next())
@@ -257,21 +331,72 @@ struct Database::Impl
         return *begin <= now && now < begin->addDays(total);
     }
 
-    qint64 insertPayment(qint64 account, double montant, const QString &mode, const QString &objet,
-                         const QString &reference, const QString &date, QString *error)
+    enum class Outcome { Done, Failed, NotStarted };
+
+    // Runs `steps` in one transaction, committed when they return true and rolled back when they
+    // return false. Steps run inside a transaction already open (the demo data is seeded in one)
+    // join it: the outermost one commits or rolls back.
+    Outcome inTransaction(const std::function<bool()> &steps)
     {
-        QSqlQuery q = query(QStringLiteral("INSERT INTO payments (id_compte, montant, "
-                                           "mode_paiement, reference, date_paiement, objet)"
-                                           " VALUES (?, ?, ?, ?, ?, ?)"));
+        const bool outermost = transactionDepth == 0;
+        if (outermost && !db.transaction())
+            return Outcome::NotStarted;
+        ++transactionDepth;
+        bool ok = steps();
+        --transactionDepth;
+        if (outermost) {
+            ok = ok && db.commit();
+            if (!ok)
+                db.rollback();
+        }
+        return ok ? Outcome::Done : Outcome::Failed;
+    }
+
+    // A purchase paid at `stamp`: `steps` record what it pays for and its payment (insertPayment)
+    // in one transaction, and may put why they refused it in the result's error.
+    PurchaseResult
+    purchase(const PurchaseStamp &stamp,
+             const std::function<bool(PurchaseResult &, const QDateTime &now)> &steps)
+    {
+        PurchaseResult r;
+        const QDateTime now = stamp.when.isValid() ? stamp.when : QDateTime::currentDateTime();
+        r.datePaiement = formatDateTime(now);
+        r.reference = stamp.reference.isEmpty() ? newReference(now.date()) : stamp.reference;
+        switch (inTransaction([&] { return steps(r, now); })) {
+        case Outcome::Done:
+            r.ok = true;
+            break;
+        case Outcome::NotStarted:
+            r.error = QStringLiteral("Erreur interne du service");
+            break;
+        case Outcome::Failed:
+            if (r.error.isEmpty())
+                r.error = QStringLiteral("Le paiement n'a pas pu être enregistré");
+            break;
+        }
+        return r;
+    }
+
+    // The payment of purchase `r` (its reference and date), tied to subscription `subscription`
+    // when it pays for one.
+    bool insertPayment(PurchaseResult &r, qint64 account, double montant, const QString &mode,
+                       const QString &objet, qint64 subscription = 0)
+    {
+        QSqlQuery q
+            = query(QStringLiteral("INSERT INTO payments (id_compte, montant, mode_paiement,"
+                                   " reference, date_paiement, objet, id_subscription)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?)"));
         q.addBindValue(account);
         q.addBindValue(montant);
         q.addBindValue(mode);
-        q.addBindValue(reference);
-        q.addBindValue(date);
+        q.addBindValue(r.reference);
+        q.addBindValue(r.datePaiement);
         q.addBindValue(objet);
-        if (!exec(q, error))
-            return 0;
-        return q.lastInsertId().toLongLong();
+        q.addBindValue(subscription > 0 ? QVariant(subscription) : QVariant());
+        if (!exec(q))
+            return false;
+        r.paymentId = q.lastInsertId().toLongLong();
+        return true;
     }
 };
 
@@ -315,15 +440,21 @@ bool Database::open(const QString &filePath, int extraFilms, QString *error)
         }
     }
 
+    // The demo data and the generated films are each written in one transaction.
+    const auto write = [&](const char *what, const std::function<bool()> &steps) {
+        const Impl::Outcome outcome = d->inTransaction(steps);
+        if (outcome == Impl::Outcome::NotStarted && error)
+            *error = QStringLiteral("%1: cannot start a transaction").arg(QLatin1String(what));
+        return outcome == Impl::Outcome::Done;
+    };
     QSqlQuery seeded(d->db);
     seeded.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded'"));
-    if (!seeded.next()) {
-        if (!seedDemoData(d->db, error)) {
-            close();
-            return false;
-        }
+    if (!seeded.next() && !write("seed", [&] { return seedDemoData(*this, d->db, error); })) {
+        close();
+        return false;
     }
-    if (extraFilms > 0 && !ensureExtraFilms(d->db, extraFilms, error)) {
+    if (extraFilms > 0
+        && !write("extra films", [&] { return ensureExtraFilms(d->db, extraFilms, error); })) {
         close();
         return false;
     }
@@ -349,7 +480,8 @@ bool Database::isOpen() const
 // ---------------------------------------------------------------- accounts
 
 AccountResult Database::createAccount(const QString &username, const QString &password,
-                                      const QString &contact, const QString &email)
+                                      const QString &contact, const QString &email,
+                                      const QDateTime &now, int iterations)
 {
     const QString name = username.trimmed();
     if (name.isEmpty())
@@ -369,19 +501,17 @@ AccountResult Database::createAccount(const QString &username, const QString &pa
     if (exists.next())
         return {0, QStringLiteral("Ce nom d'utilisateur est déjà utilisé")};
 
-    const PasswordHash ph = hashPassword(password);
+    const PasswordHash ph = hashPassword(password, iterations);
     QSqlQuery q = d->query(QStringLiteral(
         "INSERT INTO accounts (username, contact, email, password_salt, password_hash,"
-        " password_iterations, created_at, last_login) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QString now = formatDateTime(QDateTime::currentDateTime());
+        " password_iterations, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(name);
     q.addBindValue(contact.isNull() ? QStringLiteral("") : contact.trimmed());
     q.addBindValue(email.trimmed());
     q.addBindValue(ph.salt);
     q.addBindValue(ph.hash);
     q.addBindValue(ph.iterations);
-    q.addBindValue(now);
-    q.addBindValue(now);
+    q.addBindValue(formatDateTime(now));
     if (!d->exec(q))
         return {0, QStringLiteral("Impossible de créer le compte")};
     return {q.lastInsertId().toLongLong(), QString()};
@@ -402,12 +532,7 @@ AccountResult Database::login(const QString &username, const QString &password)
                            q.value(3).toInt())) {
         return {0, QStringLiteral("Nom d'utilisateur ou mot de passe incorrect")};
     }
-    const qint64 id = q.value(0).toLongLong();
-    QSqlQuery upd = d->query(QStringLiteral("UPDATE accounts SET last_login = ? WHERE id = ?"));
-    upd.addBindValue(formatDateTime(QDateTime::currentDateTime()));
-    upd.addBindValue(id);
-    d->exec(upd);
-    return {id, QString()};
+    return {q.value(0).toLongLong(), QString()};
 }
 
 bool Database::accountExists(qint64 id)
@@ -419,17 +544,11 @@ bool Database::accountExists(qint64 id)
 
 std::optional<QJsonObject> Database::accountData(qint64 id)
 {
-    QSqlQuery q = d->query(
-        QStringLiteral("SELECT id, username, contact, email FROM accounts WHERE id = ?"));
-    q.addBindValue(id);
-    if (!d->exec(q) || !q.next())
+    const QJsonArray rows
+        = d->rows(QStringLiteral("SELECT %1 FROM accounts WHERE id = ?"), kAccountColumns, {id});
+    if (rows.isEmpty())
         return std::nullopt;
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), q.value(0).toLongLong());
-    o.insert(QStringLiteral("username"), q.value(1).toString());
-    o.insert(QStringLiteral("contact"), q.value(2).toString());
-    o.insert(QStringLiteral("email"), q.value(3).toString());
-    return o;
+    return rows.first().toObject();
 }
 
 bool Database::forgotPasswordMatches(const QString &username, const QString &email)
@@ -466,12 +585,20 @@ QString Database::issueToken(qint64 accountId)
         reinterpret_cast<quint32 *>(secret.data()),
         reinterpret_cast<quint32 *>(secret.data() + secret.size()));
     const QString token = QString::fromLatin1(secret.toHex());
+    const QDateTime now = QDateTime::currentDateTime();
     QSqlQuery q = d->query(
         QStringLiteral("INSERT INTO tokens (hash, id_compte, expires) VALUES (?, ?, ?)"));
     q.addBindValue(tokenHash(token));
     q.addBindValue(accountId);
-    q.addBindValue(formatDateTime(QDateTime::currentDateTime().addDays(kTokenDays)));
-    return d->exec(q) ? token : QString();
+    q.addBindValue(formatDateTime(now.addDays(kTokenDays)));
+    if (!d->exec(q))
+        return QString();
+    QSqlQuery signedIn
+        = d->query(QStringLiteral("UPDATE accounts SET last_login = ? WHERE id = ?"));
+    signedIn.addBindValue(formatDateTime(now));
+    signedIn.addBindValue(accountId);
+    d->exec(signedIn);
+    return token;
 }
 
 std::optional<qint64> Database::tokenAccount(const QString &token, const QDateTime &now)
@@ -523,14 +650,9 @@ QByteArray Database::moviesJson(MovieList which)
                                " AND lower(forfait) NOT LIKE '%gratuit%'");
         break;
     }
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    QJsonArray array;
-    if (q.exec(QStringLiteral("SELECT %1 FROM movies%2 ORDER BY id")
-                   .arg(QLatin1String(kMovieColumns), where))) {
-        while (q.next())
-            array.append(movieObject(q));
-    }
+    const QJsonArray array
+        = d->rows(QStringLiteral("SELECT %1 FROM movies") + where + QStringLiteral(" ORDER BY id"),
+                  kMovieColumns);
     const QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Compact);
     d->movieCache.insert(key, json);
     return json;
@@ -539,24 +661,13 @@ QByteArray Database::moviesJson(MovieList which)
 QJsonArray Database::rentedMovies(qint64 accountId)
 {
     // One entry per film with a rental still running, in the order of the rentals.
-    QSqlQuery q
-        = d->query(QStringLiteral("SELECT %1 FROM movies m JOIN ("
+    const QString now = formatDateTime(QDateTime::currentDateTime());
+    return d->rows(QStringLiteral("SELECT %1 FROM movies m JOIN ("
                                   "  SELECT id_movie, MIN(id) AS first_rental FROM rentals"
                                   "  WHERE id_compte = ? AND date_debut <= ? AND date_fin > ?"
                                   "  GROUP BY id_movie) r ON r.id_movie = m.id"
-                                  " ORDER BY r.first_rental")
-                       .arg(QString::fromLatin1(kMovieColumns)
-                                .replace(QStringLiteral("id,"), QStringLiteral("m.id,"))));
-    const QString now = formatDateTime(QDateTime::currentDateTime());
-    q.addBindValue(accountId);
-    q.addBindValue(now);
-    q.addBindValue(now);
-    QJsonArray array;
-    if (d->exec(q)) {
-        while (q.next())
-            array.append(movieObject(q));
-    }
-    return array;
+                                  " ORDER BY r.first_rental"),
+                   kMovieColumns, {accountId, now, now});
 }
 
 std::optional<MovieRow> Database::movie(qint64 id)
@@ -596,50 +707,24 @@ qint64 Database::movieCount()
 
 QByteArray Database::likesJson()
 {
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    QJsonArray array;
-    if (q.exec(QStringLiteral("SELECT id, rate, id_movie, id_compte FROM likes ORDER BY id"))) {
-        while (q.next()) {
-            QJsonObject o;
-            o.insert(QStringLiteral("id"), q.value(0).toLongLong());
-            o.insert(QStringLiteral("rate"), q.value(1).toLongLong());
-            o.insert(QStringLiteral("id_movie"), q.value(2).toLongLong());
-            o.insert(QStringLiteral("id_compte"), q.value(3).toLongLong());
-            array.append(o);
-        }
-    }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return QJsonDocument(d->rows(QStringLiteral("SELECT %1 FROM likes ORDER BY id"), kLikeColumns))
+        .toJson(QJsonDocument::Compact);
 }
 
 QByteArray Database::viewsJson()
 {
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    QJsonArray array;
-    if (q.exec(
-            QStringLiteral("SELECT id, duree, date, id_movie, id_compte FROM views ORDER BY id"))) {
-        while (q.next()) {
-            QJsonObject o;
-            o.insert(QStringLiteral("id"), q.value(0).toLongLong());
-            o.insert(QStringLiteral("duree"), q.value(1).toLongLong());
-            o.insert(QStringLiteral("date"), q.value(2).toString());
-            o.insert(QStringLiteral("id_movie"), q.value(3).toLongLong());
-            o.insert(QStringLiteral("id_compte"), q.value(4).toLongLong());
-            array.append(o);
-        }
-    }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return QJsonDocument(d->rows(QStringLiteral("SELECT %1 FROM views ORDER BY id"), kViewColumns))
+        .toJson(QJsonDocument::Compact);
 }
 
-bool Database::addLike(qint64 rate, qint64 movieId, qint64 accountId)
+bool Database::addLike(qint64 rate, qint64 movieId, qint64 accountId, const QDateTime &now)
 {
     QSqlQuery q = d->query(QStringLiteral(
         "INSERT INTO likes (rate, id_movie, id_compte, created_at) VALUES (?, ?, ?, ?)"));
     q.addBindValue(rate);
     q.addBindValue(movieId);
     q.addBindValue(accountId);
-    q.addBindValue(formatDateTime(QDateTime::currentDateTime()));
+    q.addBindValue(formatDateTime(now));
     return d->exec(q);
 }
 
@@ -658,66 +743,19 @@ bool Database::addView(qint64 duree, const QString &date, qint64 movieId, qint64
 
 QJsonArray Database::events()
 {
-    QSqlQuery q(d->db);
-    QJsonArray array;
-    if (q.exec(QStringLiteral("SELECT %1 FROM events ORDER BY date, id")
-                   .arg(QLatin1String(kEventColumns)))) {
-        while (q.next()) {
-            QJsonObject o;
-            o.insert(QStringLiteral("id"), q.value(0).toLongLong());
-            o.insert(QStringLiteral("date"), q.value(1).toString());
-            o.insert(QStringLiteral("lieu"), q.value(2).toString());
-            o.insert(QStringLiteral("title"), q.value(3).toString());
-            o.insert(QStringLiteral("content"), q.value(4).toString());
-            o.insert(QStringLiteral("price"), q.value(5).toDouble());
-            o.insert(QStringLiteral("total"), q.value(6).toLongLong());
-            o.insert(QStringLiteral("image"), q.value(7).toString());
-            o.insert(QStringLiteral("annonce"), q.value(8).toString());
-            array.append(o);
-        }
-    }
-    return array;
+    return d->rows(QStringLiteral("SELECT %1 FROM events ORDER BY date, id"), kEventColumns);
 }
 
 QJsonArray Database::ticketsOf(qint64 accountId)
 {
-    QSqlQuery q = d->query(QStringLiteral(
-        "SELECT id, id_event, numero, id_paiement, id_compte FROM tickets WHERE id_compte = ?"
-        " ORDER BY id"));
-    q.addBindValue(accountId);
-    QJsonArray array;
-    if (d->exec(q)) {
-        while (q.next()) {
-            QJsonObject o;
-            o.insert(QStringLiteral("id"), q.value(0).toLongLong());
-            o.insert(QStringLiteral("id_event"), q.value(1).toLongLong());
-            o.insert(QStringLiteral("numero"), q.value(2).toLongLong());
-            o.insert(QStringLiteral("id_paiement"),
-                     q.value(3).isNull() ? QJsonValue(QJsonValue::Null)
-                                         : QJsonValue(q.value(3).toLongLong()));
-            o.insert(QStringLiteral("id_compte"), q.value(4).toLongLong());
-            array.append(o);
-        }
-    }
-    return array;
+    return d->rows(QStringLiteral("SELECT %1 FROM tickets WHERE id_compte = ? ORDER BY id"),
+                   kTicketColumns, {accountId});
 }
 
 QJsonArray Database::notifications()
 {
-    QSqlQuery q(d->db);
-    QJsonArray array;
-    if (q.exec(QStringLiteral(
-            "SELECT id, title, date, content FROM notifications ORDER BY id DESC"))) {
-        while (q.next()) {
-            QJsonObject o;
-            o.insert(QStringLiteral("id"), q.value(0).toLongLong());
-            o.insert(QStringLiteral("title"), q.value(1).toString());
-            o.insert(QStringLiteral("date"), textOrNull(q.value(2)));
-            o.insert(QStringLiteral("content"), q.value(3).toString());
-            array.append(o);
-        }
-    }
-    return array;
+    return d->rows(QStringLiteral("SELECT %1 FROM notifications ORDER BY id DESC"),
+                   kNotificationColumns);
 }
 
 std::optional<EventRow> Database::event(qint64 id)
@@ -792,16 +830,12 @@ QJsonArray Database::subscriptionsWithPayments(qint64 accountId)
         const SubscriptionRow s
             = d->usage(q.value(0).toLongLong(), accountId, q.value(1).toString(),
                        q.value(2).toLongLong(), q.value(3).toString());
-        QJsonObject o;
+        QJsonObject o = rowObject(q, kSubscriptionPaymentColumns, 4);
         o.insert(QStringLiteral("id"), s.id);
         o.insert(QStringLiteral("formule"), s.formule);
         o.insert(QStringLiteral("total"), s.total);
         o.insert(QStringLiteral("consomme"), s.consomme);
         o.insert(QStringLiteral("restant"), s.restant);
-        o.insert(QStringLiteral("montant"), q.value(4).toDouble());
-        o.insert(QStringLiteral("date_paiement"), textOrNull(q.value(5)));
-        o.insert(QStringLiteral("mode_paiement"), textOrNull(q.value(6)));
-        o.insert(QStringLiteral("reference"), textOrNull(q.value(7)));
         array.append(o);
     }
     return array;
@@ -820,20 +854,12 @@ std::optional<SubscriptionRow> Database::subscription(qint64 id)
 
 // ---------------------------------------------------------------- purchases
 
-PurchaseResult Database::rent(qint64 accountId, qint64 movieId, double montant, const QString &mode)
+PurchaseResult Database::rent(qint64 accountId, qint64 movieId, double montant, const QString &mode,
+                              const PurchaseStamp &stamp)
 {
-    PurchaseResult r;
-    QString error;
-    if (!d->db.transaction()) {
-        r.error = QStringLiteral("Erreur interne du service");
-        return r;
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    r.datePaiement = formatDateTime(now);
-    r.reference = newReference();
-    r.paymentId = d->insertPayment(accountId, montant, mode, QStringLiteral("location"),
-                                   r.reference, r.datePaiement, &error);
-    if (r.paymentId > 0) {
+    return d->purchase(stamp, [&](PurchaseResult &r, const QDateTime &now) {
+        if (!d->insertPayment(r, accountId, montant, mode, QStringLiteral("location")))
+            return false;
         QSqlQuery q = d->query(QStringLiteral(
             "INSERT INTO rentals (id_compte, id_movie, id_paiement, date_debut, date_fin)"
             " VALUES (?, ?, ?, ?, ?)"));
@@ -843,143 +869,83 @@ PurchaseResult Database::rent(qint64 accountId, qint64 movieId, double montant, 
         q.addBindValue(r.paymentId);
         q.addBindValue(r.datePaiement);
         q.addBindValue(r.until);
-        if (d->exec(q, &error)) {
-            r.objectId = q.lastInsertId().toLongLong();
-            r.ok = d->db.commit();
-        }
-    }
-    if (!r.ok) {
-        d->db.rollback();
-        r.error = QStringLiteral("Le paiement n'a pas pu être enregistré");
-    }
-    return r;
+        if (!d->exec(q))
+            return false;
+        r.objectId = q.lastInsertId().toLongLong();
+        return true;
+    });
 }
 
 PurchaseResult Database::buyTicket(qint64 accountId, qint64 eventId, double montant,
-                                   const QString &mode)
+                                   const QString &mode, const PurchaseStamp &stamp, qint64 numero)
 {
-    PurchaseResult r;
-    QString error;
-    if (!d->db.transaction()) {
-        r.error = QStringLiteral("Erreur interne du service");
-        return r;
-    }
-    // One place fewer; refused when none is left.
-    QSqlQuery places = d->query(
-        QStringLiteral("UPDATE events SET total = total - 1 WHERE id = ? AND total > 0"));
-    places.addBindValue(eventId);
-    if (!d->exec(places, &error) || places.numRowsAffected() != 1) {
-        d->db.rollback();
-        r.error = QStringLiteral("Il n'y a plus de place disponible pour cet événement");
-        return r;
-    }
-    r.datePaiement = formatDateTime(QDateTime::currentDateTime());
-    r.reference = newReference();
-    r.paymentId = d->insertPayment(accountId, montant, mode, QStringLiteral("ticket"), r.reference,
-                                   r.datePaiement, &error);
-    if (r.paymentId > 0) {
-        r.ticketNumero = QRandomGenerator::global()->bounded(100000, 1000000);
+    return d->purchase(stamp, [&](PurchaseResult &r, const QDateTime &) {
+        // One place fewer; refused when none is left.
+        QSqlQuery places = d->query(
+            QStringLiteral("UPDATE events SET total = total - 1 WHERE id = ? AND total > 0"));
+        places.addBindValue(eventId);
+        if (!d->exec(places) || places.numRowsAffected() != 1) {
+            r.error = QStringLiteral("Il n'y a plus de place disponible pour cet événement");
+            return false;
+        }
+        if (!d->insertPayment(r, accountId, montant, mode, QStringLiteral("ticket")))
+            return false;
+        r.ticketNumero = numero > 0 ? numero : QRandomGenerator::global()->bounded(100000, 1000000);
         QSqlQuery q = d->query(QStringLiteral(
             "INSERT INTO tickets (id_event, numero, id_paiement, id_compte) VALUES (?, ?, ?, ?)"));
         q.addBindValue(eventId);
         q.addBindValue(r.ticketNumero);
         q.addBindValue(r.paymentId);
         q.addBindValue(accountId);
-        if (d->exec(q, &error)) {
-            r.objectId = q.lastInsertId().toLongLong();
-            r.ok = d->db.commit();
-        }
-    }
-    if (!r.ok) {
-        d->db.rollback();
-        r.error = QStringLiteral("Le paiement n'a pas pu être enregistré");
-    }
-    return r;
+        if (!d->exec(q))
+            return false;
+        r.objectId = q.lastInsertId().toLongLong();
+        return true;
+    });
 }
 
 PurchaseResult Database::subscribe(qint64 accountId, const QString &formule, qint64 days,
-                                   double montant, const QString &mode)
+                                   double montant, const QString &mode, const PurchaseStamp &stamp)
 {
-    PurchaseResult r;
-    QString error;
-    if (!d->db.transaction()) {
-        r.error = QStringLiteral("Erreur interne du service");
-        return r;
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    r.datePaiement = formatDateTime(now);
-    r.reference = newReference();
-    QSqlQuery q = d->query(QStringLiteral(
-        "INSERT INTO subscriptions (id_compte, formule, total, date_debut) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(accountId);
-    q.addBindValue(formule);
-    q.addBindValue(days);
-    q.addBindValue(r.datePaiement);
-    if (d->exec(q, &error)) {
+    return d->purchase(stamp, [&](PurchaseResult &r, const QDateTime &now) {
+        QSqlQuery q = d->query(QStringLiteral("INSERT INTO subscriptions (id_compte, formule, "
+                                              "total, date_debut) VALUES (?, ?, ?, ?)"));
+        q.addBindValue(accountId);
+        q.addBindValue(formule);
+        q.addBindValue(days);
+        q.addBindValue(r.datePaiement);
+        if (!d->exec(q))
+            return false;
         r.objectId = q.lastInsertId().toLongLong();
         r.until = formatDateTime(now.addDays(days));
-        r.paymentId = d->insertPayment(accountId, montant, mode, QStringLiteral("abonnement"),
-                                       r.reference, r.datePaiement, &error);
-        if (r.paymentId > 0) {
-            QSqlQuery link
-                = d->query(QStringLiteral("UPDATE payments SET id_subscription = ? WHERE id = ?"));
-            link.addBindValue(r.objectId);
-            link.addBindValue(r.paymentId);
-            if (d->exec(link, &error))
-                r.ok = d->db.commit();
-        }
-    }
-    if (!r.ok) {
-        d->db.rollback();
-        r.error = QStringLiteral("Le paiement n'a pas pu être enregistré");
-    }
-    return r;
+        return d->insertPayment(r, accountId, montant, mode, QStringLiteral("abonnement"),
+                                r.objectId);
+    });
 }
 
 PurchaseResult Database::upgrade(qint64 accountId, qint64 subscriptionId, const QString &formule,
                                  qint64 days, double montant, const QString &mode)
 {
-    PurchaseResult r;
     const auto sub = subscription(subscriptionId);
     if (!sub || sub->accountId != accountId) {
+        PurchaseResult r;
         r.error = QStringLiteral("Abonnement introuvable pour ce compte");
         return r;
     }
-    QString error;
-    if (!d->db.transaction()) {
-        r.error = QStringLiteral("Erreur interne du service");
-        return r;
-    }
-    // The days already used stay as they were; from now on the subscription runs `days`
-    // more days under the new plan.
-    const qint64 newTotal = sub->consomme + days;
-    QSqlQuery q
-        = d->query(QStringLiteral("UPDATE subscriptions SET formule = ?, total = ? WHERE id = ?"));
-    q.addBindValue(formule);
-    q.addBindValue(newTotal);
-    q.addBindValue(subscriptionId);
-    const QDateTime now = QDateTime::currentDateTime();
-    r.datePaiement = formatDateTime(now);
-    r.reference = newReference();
-    r.objectId = subscriptionId;
-    r.until = formatDateTime(now.addDays(days));
-    if (d->exec(q, &error)) {
-        r.paymentId = d->insertPayment(accountId, montant, mode, QStringLiteral("changement"),
-                                       r.reference, r.datePaiement, &error);
-        if (r.paymentId > 0) {
-            QSqlQuery link
-                = d->query(QStringLiteral("UPDATE payments SET id_subscription = ? WHERE id = ?"));
-            link.addBindValue(subscriptionId);
-            link.addBindValue(r.paymentId);
-            if (d->exec(link, &error))
-                r.ok = d->db.commit();
-        }
-    }
-    if (!r.ok) {
-        d->db.rollback();
-        r.error = QStringLiteral("Le paiement n'a pas pu être enregistré");
-    }
-    return r;
+    return d->purchase({}, [&](PurchaseResult &r, const QDateTime &now) {
+        // The days already used stay as they were; from now on the subscription runs `days`
+        // more days under the new plan.
+        QSqlQuery q = d->query(
+            QStringLiteral("UPDATE subscriptions SET formule = ?, total = ? WHERE id = ?"));
+        q.addBindValue(formule);
+        q.addBindValue(sub->consomme + days);
+        q.addBindValue(subscriptionId);
+        r.objectId = subscriptionId;
+        r.until = formatDateTime(now.addDays(days));
+        return d->exec(q)
+            && d->insertPayment(r, accountId, montant, mode, QStringLiteral("changement"),
+                                subscriptionId);
+    });
 }
 
 std::optional<PaymentRecord> Database::paymentByReference(const QString &reference)

@@ -14,10 +14,6 @@ namespace zelvano::ls {
 // How long one rental gives access to a film (from the payment).
 inline constexpr int kRentalDays = 7;
 inline constexpr int kTokenDays = 30;
-// PBKDF2-HMAC-SHA256 work factor for new passwords (stored per account).
-inline constexpr int kPasswordIterations = 50000;
-// Work factor of the seeded demo accounts, whose passwords are public.
-inline constexpr int kDemoPasswordIterations = 2000;
 
 QString formatDateTime(const QDateTime &dt); // "yyyy-MM-dd HH:mm:ss", local time
 std::optional<QDateTime> parseDateTime(const QString &text);
@@ -80,6 +76,14 @@ struct PurchaseResult
     QString until; // end of the rental or subscription
 };
 
+// When and under which reference a purchase is recorded: by default now, under a new reference.
+// The demo data records its purchases days ago, under references of its own.
+struct PurchaseStamp
+{
+    QDateTime when; // invalid: now
+    QString reference; // empty: a new one
+};
+
 // A recorded payment with what it paid for, as its success page shows it again.
 struct PaymentRecord
 {
@@ -108,15 +112,19 @@ public:
     bool isOpen() const;
 
     // Accounts
+    // Registered at `now`; `iterations` 0 means kPasswordIterations (the demo accounts were
+    // registered months ago, with kDemoPasswordIterations).
     AccountResult createAccount(const QString &username, const QString &password,
-                                const QString &contact, const QString &email);
+                                const QString &contact, const QString &email,
+                                const QDateTime &now = QDateTime::currentDateTime(),
+                                int iterations = 0);
     AccountResult login(const QString &username, const QString &password);
     bool accountExists(qint64 id);
     std::optional<QJsonObject> accountData(qint64 id);
     bool forgotPasswordMatches(const QString &username, const QString &email);
     void recordLogout(qint64 id);
     // A new session token for the account, valid kTokenDays: 256 random bits in hex. Empty when
-    // it could not be stored.
+    // it could not be stored. The account's last sign-in is then now.
     QString issueToken(qint64 accountId);
     // The account of an issued token that has not expired by `now`.
     std::optional<qint64> tokenAccount(const QString &token,
@@ -136,7 +144,8 @@ public:
     // Statistics
     QByteArray likesJson();
     QByteArray viewsJson();
-    bool addLike(qint64 rate, qint64 movieId, qint64 accountId);
+    bool addLike(qint64 rate, qint64 movieId, qint64 accountId,
+                 const QDateTime &now = QDateTime::currentDateTime());
     bool addView(qint64 duree, const QString &date, qint64 movieId, qint64 accountId);
 
     // Events and notifications
@@ -153,11 +162,14 @@ public:
     QJsonArray subscriptionsWithPayments(qint64 accountId);
     std::optional<SubscriptionRow> subscription(qint64 id);
 
-    // Purchases recorded by the payment page
-    PurchaseResult rent(qint64 accountId, qint64 movieId, double montant, const QString &mode);
-    PurchaseResult buyTicket(qint64 accountId, qint64 eventId, double montant, const QString &mode);
+    // Purchases recorded by the payment page (and the demo data's, with stamps in the past)
+    PurchaseResult rent(qint64 accountId, qint64 movieId, double montant, const QString &mode,
+                        const PurchaseStamp &stamp = {});
+    // `numero` 0: a random six-digit ticket number.
+    PurchaseResult buyTicket(qint64 accountId, qint64 eventId, double montant, const QString &mode,
+                             const PurchaseStamp &stamp = {}, qint64 numero = 0);
     PurchaseResult subscribe(qint64 accountId, const QString &formule, qint64 days, double montant,
-                             const QString &mode);
+                             const QString &mode, const PurchaseStamp &stamp = {});
     PurchaseResult upgrade(qint64 accountId, qint64 subscriptionId, const QString &formule,
                            qint64 days, double montant, const QString &mode);
     // The payment with this reference (the latest one, should two share it).

@@ -23,11 +23,12 @@ namespace zelvano::ls {
 namespace {
 
 constexpr int kJobTimeoutMs = 5 * 60 * 1000;
-const char kImageVersion[] = "v1";
+// In every picture's file name: another version has the pictures kept on disk drawn again.
+const char kImageVersion[] = "v2";
 
 struct StreamLook
 {
-    const char *source;  // lavfi video source, without size/rate/duration
+    const char *source; // lavfi video source, without size/rate/duration
     int seconds;
     int frequency;
     const char *label;
@@ -114,37 +115,34 @@ QFont fittingFont(const QString &text, const QRect &rect, int maxSize, int minSi
 {
     for (int size = maxSize; size > minSize; size -= 2) {
         const QFont f = makeFont(size, true);
-        const QRect needed = QFontMetrics(f).boundingRect(rect, Qt::TextWordWrap | Qt::AlignCenter, text);
+        const QRect needed
+            = QFontMetrics(f).boundingRect(rect, Qt::TextWordWrap | Qt::AlignCenter, text);
         if (needed.height() <= rect.height() && needed.width() <= rect.width())
             return f;
     }
     return makeFont(minSize, true);
 }
 
-struct TierLook
-{
-    QString label;
-    QColor colour;
-};
-
-TierLook tierLook(const QString &forfait)
+// The colour of a film's tier, along the top of its poster.
+QColor tierColour(const QString &forfait)
 {
     const QString lower = forfait.toLower();
     if (lower.contains(QLatin1String("gratuit")))
-        return {QStringLiteral("GRATUIT"), QColor(0x2E, 0x7D, 0x32)};
+        return QColor(0x2E, 0x7D, 0x32);
     if (lower.contains(QLatin1String("location")))
-        return {QStringLiteral("LOCATION"), QColor(0x7B, 0x1F, 0xA2)};
+        return QColor(0x7B, 0x1F, 0xA2);
     if (forfait.contains(QLatin1String("PREMIUM")))
-        return {QStringLiteral("PREMIUM"), QColor(0xD4, 0xA0, 0x17)};
+        return QColor(0xD4, 0xA0, 0x17);
     if (forfait.contains(QLatin1String("CLASSIQUE")))
-        return {QStringLiteral("CLASSIQUE"), QColor(0xE5, 0x09, 0x14)};
-    return {forfait.toUpper(), QColor(0x55, 0x55, 0x55)};
+        return QColor(0xE5, 0x09, 0x14);
+    return QColor(0x55, 0x55, 0x55);
 }
 
 void paintBackdrop(QPainter &p, const QSize &size, quint32 seed)
 {
     const int hue = int(seed % 360);
-    const QColor base = QColor::fromHsv(hue, 150 + int((seed >> 9) % 80), 150 + int((seed >> 17) % 60));
+    const QColor base
+        = QColor::fromHsv(hue, 150 + int((seed >> 9) % 80), 150 + int((seed >> 17) % 60));
     QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0.0, base);
     g.setColorAt(1.0, base.darker(320));
@@ -169,8 +167,8 @@ void paintBackdrop(QPainter &p, const QSize &size, quint32 seed)
     // Hills
     QPainterPath hills;
     hills.moveTo(0, size.height() * 0.78);
-    hills.cubicTo(size.width() * 0.3, size.height() * 0.66, size.width() * 0.6, size.height() * 0.86,
-                  size.width(), size.height() * 0.74);
+    hills.cubicTo(size.width() * 0.3, size.height() * 0.66, size.width() * 0.6,
+                  size.height() * 0.86, size.width(), size.height() * 0.74);
     hills.lineTo(size.width(), size.height());
     hills.lineTo(0, size.height());
     hills.closeSubpath();
@@ -197,6 +195,29 @@ void paintZ(QPainter &p, const QRectF &box, const QColor &colour)
     p.fillPath(z, colour);
 }
 
+// The start of an ffmpeg command whose inputs are the picture of lavfi source `source` and a
+// tone of `frequency` Hz lasting `seconds`.
+QStringList lavfiInputs(const QString &source, int frequency, int seconds)
+{
+    return {
+        QStringLiteral("-nostdin"),
+        QStringLiteral("-hide_banner"),
+        QStringLiteral("-loglevel"),
+        QStringLiteral("error"),
+        QStringLiteral("-y"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        source,
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
+            .arg(frequency)
+            .arg(seconds),
+    };
+}
+
 } // namespace
 
 MediaStore::MediaStore(const QString &rootDir, StreamLength length, QObject *parent)
@@ -208,9 +229,9 @@ MediaStore::MediaStore(const QString &rootDir, StreamLength length, QObject *par
     for (int i = 0; i < kStreamCount; ++i)
         QDir(m_root + QStringLiteral("/streams/stream_%1").arg(i)).removeRecursively();
     for (int i = 0; i < kStreamCount; ++i)
-        m_jobs.append(Job{QStringLiteral("stream_%1").arg(i), true, i, State::Missing, {}});
+        m_jobs.append(Job {QStringLiteral("stream_%1").arg(i), true, i, State::Missing, {}});
     for (int i = 0; i < kTrailerCount; ++i)
-        m_jobs.append(Job{QStringLiteral("trailer_%1").arg(i), false, i, State::Missing, {}});
+        m_jobs.append(Job {QStringLiteral("trailer_%1").arg(i), false, i, State::Missing, {}});
     for (Job &j : m_jobs) {
         const QString path = j.isStream ? streamDir(j.index) : trailerFile(j.index);
         if (j.isStream ? QFileInfo::exists(path + QStringLiteral("/master.m3u8"))
@@ -346,13 +367,13 @@ QStringList MediaStore::streamArguments(const Job &j, const QString &outDir) con
     const QString keyFrames = QString::number(2 * kStreamFrameRate); // one per 2-s segment
     // Title and running time burnt into the picture, then each variant's name.
     QString graph = QStringLiteral("[0:v]scale=854:480,");
-    const QString title = drawText(QLatin1String(look.label), QStringLiteral("x=(w-tw)/2:y=h*0.30"), 44,
-                                   QStringLiteral(":borderw=3"));
+    const QString title = drawText(QLatin1String(look.label), QStringLiteral("x=(w-tw)/2:y=h*0.30"),
+                                   44, QStringLiteral(":borderw=3"));
     if (!title.isEmpty()) {
         graph += title + QLatin1Char(',')
-                 + drawText(QStringLiteral("%{pts\\:hms}"), QStringLiteral("x=(w-tw)/2:y=h*0.55"), 40,
-                            QStringLiteral(":borderw=3"))
-                 + QLatin1Char(',');
+            + drawText(QStringLiteral("%{pts\\:hms}"), QStringLiteral("x=(w-tw)/2:y=h*0.55"), 40,
+                       QStringLiteral(":borderw=3"))
+            + QLatin1Char(',');
     }
     graph += QStringLiteral("split=3[a][b][c]");
     const char *const names[] = {"240p", "360p", "480p"};
@@ -361,108 +382,97 @@ QStringList MediaStore::streamArguments(const Job &j, const QString &outDir) con
     const char *const inputs[] = {"a", "b", "c"};
     for (int v = 0; v < 3; ++v) {
         graph += QStringLiteral(";[%1]%2").arg(QLatin1String(inputs[v]), QLatin1String(scales[v]));
-        const QString label = drawText(QLatin1String(names[v]), QStringLiteral("x=10:y=10"), sizes[v],
-                                       QStringLiteral(":box=1:boxcolor=black@0.6:boxborderw=6"));
+        const QString label
+            = drawText(QLatin1String(names[v]), QStringLiteral("x=10:y=10"), sizes[v],
+                       QStringLiteral(":box=1:boxcolor=black@0.6:boxborderw=6"));
         if (!label.isEmpty())
             graph += QLatin1Char(',') + label;
         graph += QStringLiteral("[v%1]").arg(v);
     }
-    return {
-        QStringLiteral("-nostdin"),
-        QStringLiteral("-hide_banner"),
-        QStringLiteral("-loglevel"),
-        QStringLiteral("error"),
-        QStringLiteral("-y"),
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        source,
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
-            .arg(look.frequency)
-            .arg(seconds),
-        QStringLiteral("-filter_complex"),
-        graph,
-        QStringLiteral("-map"),
-        QStringLiteral("[v0]"),
-        QStringLiteral("-map"),
-        QStringLiteral("[v1]"),
-        QStringLiteral("-map"),
-        QStringLiteral("[v2]"),
-        QStringLiteral("-map"),
-        QStringLiteral("1:a"),
-        QStringLiteral("-map"),
-        QStringLiteral("1:a"),
-        QStringLiteral("-map"),
-        QStringLiteral("1:a"),
-        QStringLiteral("-c:v"),
-        QStringLiteral("libx264"),
-        QStringLiteral("-preset"),
-        QStringLiteral("ultrafast"),
-        QStringLiteral("-profile:v"),
-        QStringLiteral("main"),
-        QStringLiteral("-pix_fmt"),
-        QStringLiteral("yuv420p"),
-        QStringLiteral("-g"),
-        keyFrames,
-        QStringLiteral("-keyint_min"),
-        keyFrames,
-        QStringLiteral("-sc_threshold"),
-        QStringLiteral("0"),
-        QStringLiteral("-b:v:0"),
-        QStringLiteral("400k"),
-        QStringLiteral("-b:v:1"),
-        QStringLiteral("800k"),
-        QStringLiteral("-b:v:2"),
-        QStringLiteral("1400k"),
-        // MP3 sound: the same for every variant, and made ten times faster than AAC.
-        QStringLiteral("-c:a"),
-        QStringLiteral("libmp3lame"),
-        QStringLiteral("-b:a"),
-        QStringLiteral("96k"),
-        QStringLiteral("-ac"),
-        QStringLiteral("2"),
-        QStringLiteral("-f"),
-        QStringLiteral("hls"),
-        QStringLiteral("-hls_time"),
-        QStringLiteral("2"),
-        QStringLiteral("-hls_playlist_type"),
-        QStringLiteral("vod"),
-        QStringLiteral("-hls_segment_type"),
-        QStringLiteral("mpegts"),
-        QStringLiteral("-hls_segment_filename"),
-        outDir + QStringLiteral("/%v/seg_%03d.ts"),
-        QStringLiteral("-master_pl_name"),
-        QStringLiteral("master.m3u8"),
-        QStringLiteral("-var_stream_map"),
-        QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p v:2,a:2,name:480p"),
-        outDir + QStringLiteral("/%v/index.m3u8"),
-    };
+    return lavfiInputs(source, look.frequency, seconds)
+        + QStringList {
+            QStringLiteral("-filter_complex"),
+            graph,
+            QStringLiteral("-map"),
+            QStringLiteral("[v0]"),
+            QStringLiteral("-map"),
+            QStringLiteral("[v1]"),
+            QStringLiteral("-map"),
+            QStringLiteral("[v2]"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:a"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:a"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:a"),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QStringLiteral("ultrafast"),
+            QStringLiteral("-profile:v"),
+            QStringLiteral("main"),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-g"),
+            keyFrames,
+            QStringLiteral("-keyint_min"),
+            keyFrames,
+            QStringLiteral("-sc_threshold"),
+            QStringLiteral("0"),
+            QStringLiteral("-b:v:0"),
+            QStringLiteral("400k"),
+            QStringLiteral("-b:v:1"),
+            QStringLiteral("800k"),
+            QStringLiteral("-b:v:2"),
+            QStringLiteral("1400k"),
+            // MP3 sound: the same for every variant, and made ten times faster than AAC.
+            QStringLiteral("-c:a"),
+            QStringLiteral("libmp3lame"),
+            QStringLiteral("-b:a"),
+            QStringLiteral("96k"),
+            QStringLiteral("-ac"),
+            QStringLiteral("2"),
+            QStringLiteral("-f"),
+            QStringLiteral("hls"),
+            QStringLiteral("-hls_time"),
+            QStringLiteral("2"),
+            QStringLiteral("-hls_playlist_type"),
+            QStringLiteral("vod"),
+            QStringLiteral("-hls_segment_type"),
+            QStringLiteral("mpegts"),
+            QStringLiteral("-hls_segment_filename"),
+            outDir + QStringLiteral("/%v/seg_%03d.ts"),
+            QStringLiteral("-master_pl_name"),
+            QStringLiteral("master.m3u8"),
+            QStringLiteral("-var_stream_map"),
+            QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p v:2,a:2,name:480p"),
+            outDir + QStringLiteral("/%v/index.m3u8"),
+        };
 }
 
 QStringList MediaStore::trailerArguments(const Job &j, const QString &outFile) const
 {
     const StreamLook &look = kTrailers[j.index];
-    const QString source = QStringLiteral("%1=s=640x360:r=25:d=%2").arg(QLatin1String(look.source)).arg(look.seconds);
+    const QString source = QStringLiteral("%1=s=640x360:r=25:d=%2")
+                               .arg(QLatin1String(look.source))
+                               .arg(look.seconds);
     QString filter = drawText(QLatin1String(look.label), QStringLiteral("x=(w-tw)/2:y=h*0.40"), 34,
                               QStringLiteral(":borderw=3"));
     if (filter.isEmpty())
         filter = QStringLiteral("null");
-    return {
-        QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-        QStringLiteral("error"), QStringLiteral("-y"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
-        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(look.frequency).arg(look.seconds),
-        QStringLiteral("-vf"), filter,
-        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-b:v"), QStringLiteral("600k"),
-        QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k"),
-        QStringLiteral("-movflags"), QStringLiteral("+faststart"), QStringLiteral("-shortest"),
-        QStringLiteral("-f"), QStringLiteral("mp4"), outFile,
-    };
+    return lavfiInputs(source, look.frequency, look.seconds)
+        + QStringList {
+            QStringLiteral("-vf"),       filter,
+            QStringLiteral("-c:v"),      QStringLiteral("libx264"),
+            QStringLiteral("-preset"),   QStringLiteral("veryfast"),
+            QStringLiteral("-pix_fmt"),  QStringLiteral("yuv420p"),
+            QStringLiteral("-b:v"),      QStringLiteral("600k"),
+            QStringLiteral("-c:a"),      QStringLiteral("aac"),
+            QStringLiteral("-b:a"),      QStringLiteral("96k"),
+            QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+            QStringLiteral("-shortest"), QStringLiteral("-f"),
+            QStringLiteral("mp4"),       outFile,
+        };
 }
 
 void MediaStore::startNext()
@@ -509,7 +519,7 @@ void MediaStore::startNext()
                     if (j->isStream) {
                         QDir(finalPath).removeRecursively();
                         ok = QDir().rename(partPath, finalPath)
-                             && QFileInfo::exists(finalPath + QStringLiteral("/master.m3u8"));
+                            && QFileInfo::exists(finalPath + QStringLiteral("/master.m3u8"));
                     } else {
                         QFile::remove(finalPath);
                         ok = QFile::rename(partPath, finalPath);
@@ -535,7 +545,8 @@ void MediaStore::finishJob(Job *j, bool ok, const QString &message)
 {
     j->state = ok ? State::Ready : State::Failed;
     if (!ok)
-        qWarning("zelvano-local-service: cannot make %s: %s", qPrintable(j->key), qPrintable(message));
+        qWarning("zelvano-local-service: cannot make %s: %s", qPrintable(j->key),
+                 qPrintable(message));
     if (m_running == j)
         m_running = nullptr;
     const auto waiters = std::exchange(j->waiters, {});
@@ -578,18 +589,8 @@ QByteArray MediaStore::poster(const MovieRow &movie)
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         paintBackdrop(p, size, stableHash(movie.title));
-        const TierLook tier = tierLook(movie.forfait);
-        p.fillRect(QRect(0, 0, size.width(), 8), tier.colour);
+        p.fillRect(QRect(0, 0, size.width(), 8), tierColour(movie.forfait));
         if (canDrawText()) {
-            // Tier pill
-            p.setFont(makeFont(16, true));
-            const QString tierText = tier.label;
-            const int pillWidth = QFontMetrics(p.font()).horizontalAdvance(tierText) + 24;
-            p.setPen(Qt::NoPen);
-            p.setBrush(tier.colour);
-            p.drawRoundedRect(QRect(18, 24, pillWidth, 30), 15, 15);
-            p.setPen(Qt::white);
-            p.drawText(QRect(18, 24, pillWidth, 30), Qt::AlignCenter, tierText);
             // Title
             const QRect titleBox(24, 150, size.width() - 48, 230);
             p.setFont(fittingFont(movie.title, titleBox, 48, 22));
@@ -601,8 +602,9 @@ QByteArray MediaStore::poster(const MovieRow &movie)
             if (!movie.saison.isEmpty() || !movie.episode.isEmpty()) {
                 p.setFont(makeFont(22, true));
                 p.setPen(QColor(0xF5, 0xC5, 0x18));
-                p.drawText(QRect(24, 390, size.width() - 48, 34), Qt::AlignCenter,
-                           QStringLiteral("Saison %1 · Épisode %2").arg(movie.saison, movie.episode));
+                p.drawText(
+                    QRect(24, 390, size.width() - 48, 34), Qt::AlignCenter,
+                    QStringLiteral("Saison %1 · Épisode %2").arg(movie.saison, movie.episode));
             }
             // Author and category
             p.setFont(makeFont(18, false, true));

@@ -61,7 +61,7 @@ private:
     enum class State { Missing, Queued, Running, Ready, Failed };
     struct Job
     {
-        QString key;        // "stream_0", "trailer_1", ...
+        QString key; // "stream_0", "trailer_1", ...
         bool isStream = false;
         int index = 0;
         State state = State::Missing;

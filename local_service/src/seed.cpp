@@ -1,44 +1,15 @@
 #include "seed.h"
 
 #include "database.h"
+#include "password.h"
 
 #include <QDateTime>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace zelvano::ls {
-
-PasswordHash hashPassword(const QString &password, int iterations)
-{
-    PasswordHash ph;
-    ph.salt.resize(16);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(ph.salt.data()),
-                                         reinterpret_cast<quint32 *>(ph.salt.data() + ph.salt.size()));
-    ph.iterations = iterations > 0 ? iterations : kPasswordIterations;
-    ph.hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
-                                                 ph.salt, ph.iterations, 32);
-    return ph;
-}
-
-bool verifyPassword(const QString &password, const QByteArray &salt, const QByteArray &hash,
-                    int iterations)
-{
-    if (salt.isEmpty() || hash.isEmpty() || iterations <= 0)
-        return false;
-    const QByteArray candidate = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, password.toUtf8(), salt, quint64(iterations),
-        quint64(hash.size()));
-    if (candidate.size() != hash.size())
-        return false;
-    // Constant-time comparison.
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < hash.size(); ++i)
-        diff |= static_cast<unsigned char>(candidate.at(i) ^ hash.at(i));
-    return diff == 0;
-}
 
 namespace {
 
@@ -95,8 +66,8 @@ const FilmSeed kFilms[] = {
     {"fleuve_niger", "Fleuve Niger", "Hamadoun Maïga", "Aventure", "CLASSIQUE", 0, true,
      "De Ségou à Gao, deux frères descendent le fleuve en pinasse pour ramener le corps "
      "de leur père dans son village."},
-    {"nuit_blanche_yaounde", "Nuit blanche à Yaoundé", "Clarisse Ngo Mbock", "Comédie",
-     "CLASSIQUE", 0, true,
+    {"nuit_blanche_yaounde", "Nuit blanche à Yaoundé", "Clarisse Ngo Mbock", "Comédie", "CLASSIQUE",
+     0, true,
      "Une nuit de coupure de courant, quatre colocataires et un mariage à organiser pour "
      "le lendemain matin."},
     {"secret_medina", "Le Secret de la Médina", "Youssef Benali", "Policier", "CLASSIQUE", 0, true,
@@ -109,7 +80,8 @@ const FilmSeed kFilms[] = {
     {"lions_teranga", "Les Lions de la Téranga", "Cheikh Diop", "Sport", "PREMIUM", 0, true,
      "L'épopée d'une équipe de football de quartier de Pikine jusqu'à la finale du "
      "championnat national."},
-    {"kigali_mille_collines", "Kigali, mille collines", "Aline Uwase", "Historique", "PREMIUM", 0, true,
+    {"kigali_mille_collines", "Kigali, mille collines", "Aline Uwase", "Historique", "PREMIUM", 0,
+     true,
      "Vingt ans après, une photographe revient sur les collines de son enfance et retrouve "
      "les visages qu'elle avait saisis."},
     {"or_de_kumasi", "L'Or de Kumasi", "Kwame Asante", "Thriller", "PREMIUM", 0, true,
@@ -169,26 +141,46 @@ struct SeriesSeed
 QList<SeriesSeed> seriesSeeds()
 {
     return {
-        {"gardiens_sahel", "Les Gardiens du Sahel", "Oumar Sall", "Aventure", "CLASSIQUE", 0,
+        {"gardiens_sahel",
+         "Les Gardiens du Sahel",
+         "Oumar Sall",
+         "Aventure",
+         "CLASSIQUE",
+         0,
          "Une brigade de gardes forestiers protège les derniers éléphants du Gourma.",
          {{2, 1, "La saison sèche", "Les points d'eau s'assèchent et le troupeau se divise."},
           {1, 2, "Les traces", "Aïcha relève des empreintes qui ne devraient pas être là."},
           {1, 1, "L'appel du désert", "Une nouvelle recrue rejoint la brigade à Hombori."},
           {2, 2, "Le passage", "La brigade escorte le troupeau vers le lac Banzena."},
           {1, 3, "La nuit des braconniers", "Une embuscade tourne mal dans la réserve."}}},
-        {"nuits_de_lagos", "Nuits de Lagos", "Chidi Okafor", "Thriller", "PREMIUM", 0,
+        {"nuits_de_lagos",
+         "Nuits de Lagos",
+         "Chidi Okafor",
+         "Thriller",
+         "PREMIUM",
+         0,
          "Une journaliste de Lagos enquête sur les nuits les plus dangereuses de la ville.",
          {{1, 2, "Victoria Island", "Un témoin disparaît avant l'aube."},
           {0, 1, "Épisode spécial : les origines", "Comment Ngozi est devenue journaliste."},
           {2, 1, "Third Mainland Bridge", "Une course-poursuite au-dessus de la lagune."},
           {1, 1, "Eko", "Une photo publiée par erreur met Ngozi en danger."},
           {2, 2, "Lekki", "La vérité éclate au péage de Lekki."}}},
-        {"contes_savane", "Contes de la Savane", "Awa Konaté", "Animation", "Gratuit", 0,
+        {"contes_savane",
+         "Contes de la Savane",
+         "Awa Konaté",
+         "Animation",
+         "Gratuit",
+         0,
          "Les contes d'Afrique de l'Ouest racontés aux enfants, avec Leuk le lièvre.",
          {{1, 3, "Leuk et l'hyène", "Bouki l'hyène croit avoir trouvé un festin."},
           {1, 1, "Leuk le malin", "Comment le lièvre devint le plus rusé de la savane."},
           {1, 2, "Le baobab qui parlait", "Un arbre très vieux a un secret à confier."}}},
-        {"kinshasa_connexion", "Kinshasa Connexion", "Patrice Lumbala", "Policier", "Location", 1000,
+        {"kinshasa_connexion",
+         "Kinshasa Connexion",
+         "Patrice Lumbala",
+         "Policier",
+         "Location",
+         1000,
          "Deux policiers que tout oppose démantèlent un réseau de contrebande sur le fleuve.",
          {{1, 1, "Le port de Matadi", "Un conteneur arrive vide, ou presque."},
           {1, 2, "Matonge", "La piste mène au cœur de la nuit kinoise."}}},
@@ -202,14 +194,14 @@ struct EventSeed
     const char *title;
     const char *lieu;
     double price;
-    int total;
+    int total; // places, before the demo account's tickets (kTickets) take theirs
     const char *image;
     const char *annonce;
     const char *content;
 };
 
 const EventSeed kEvents[] = {
-    {10, "20:00:00", "Nuit du cinéma africain", "Institut français, Dakar", 5000, 150,
+    {10, "20:00:00", "Nuit du cinéma africain", "Institut français, Dakar", 5000, 151,
      "nuit_cinema_africain.jpg", "nuit_cinema_africain.mp4",
      "Une nuit entière de projections, de la comédie ivoirienne au drame sahélien, en présence "
      "de plusieurs réalisateurs du catalogue ZELVANO."},
@@ -222,7 +214,7 @@ const EventSeed kEvents[] = {
      "La réalisatrice de « Soleil sur Dakar » revient sur son parcours, suivi d'une séance de "
      "dédicaces."},
     {-5, "21:00:00", "Ciné-concert : La Voix du Griot", "Palais de la Culture, Treichville", 4000,
-     200, "cine_concert_griot.jpg", "",
+     201, "cine_concert_griot.jpg", "",
      "Le film projeté avec l'orchestre en direct : kora, balafon et beatbox."},
     {-30, "15:00:00", "Marathon séries : Nuits de Lagos", "Canal Olympia, Lomé", 2500, 0,
      "marathon_lagos.jpg", "marathon_lagos.mp4",
@@ -252,8 +244,7 @@ const NotificationSeed kNotifications[] = {
      "La saison 2 est disponible pour les abonnés PREMIUM, avec un épisode spécial inédit."},
     {INT_MIN, "Maintenance programmée",
      "Le service sera brièvement indisponible dimanche entre 2 h et 4 h du matin."},
-    {-1, "Offre PREMIUM",
-     "Passez en PREMIUM et profitez de la qualité Full HD sur quatre écrans."},
+    {-1, "Offre PREMIUM", "Passez en PREMIUM et profitez de la qualité Full HD sur quatre écrans."},
     {0, "Nouvel événement : Nuit du cinéma africain",
      "Réservez votre place pour la Nuit du cinéma africain à Dakar."},
 };
@@ -267,27 +258,11 @@ bool run(QSqlQuery &q, QString *error)
     return false;
 }
 
-qint64 insertAccount(QSqlDatabase &db, const QString &username, const QString &password,
-                     const QString &contact, const QString &email, QString *error)
+bool failed(const QString &why, QString *error)
 {
-    // The demo accounts' passwords are published in the README, so a high work factor
-    // would protect nothing; a low one keeps a fresh start (tests) fast. Accounts made
-    // through newAccount use kPasswordIterations.
-    const PasswordHash ph = hashPassword(password, kDemoPasswordIterations);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO accounts (username, contact, email, password_salt, password_hash,"
-        " password_iterations, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(username);
-    q.addBindValue(contact);
-    q.addBindValue(email);
-    q.addBindValue(ph.salt);
-    q.addBindValue(ph.hash);
-    q.addBindValue(ph.iterations);
-    q.addBindValue(formatDateTime(QDateTime::currentDateTime().addDays(-120)));
-    if (!run(q, error))
-        return 0;
-    return q.lastInsertId().toLongLong();
+    if (error)
+        *error = QStringLiteral("seed: %1").arg(why);
+    return false;
 }
 
 qint64 insertMovie(QSqlQuery &q, const QString &title, const QString &type, const QVariant &saison,
@@ -316,165 +291,151 @@ qint64 insertMovie(QSqlQuery &q, const QString &title, const QString &type, cons
     return q.lastInsertId().toLongLong();
 }
 
-const char kInsertMovie[] =
-    "INSERT INTO movies (title, type, saison, episode, auteur, synopsis, categorie, prix,"
-    " forfait, filename, annonce, image, generated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char kInsertMovie[]
+    = "INSERT INTO movies (title, type, saison, episode, auteur, synopsis, categorie, prix,"
+      " forfait, filename, annonce, image, generated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "?)";
 
-qint64 addPayment(QSqlDatabase &db, qint64 account, double montant, const QString &mode,
-                  const QString &reference, const QDateTime &when, const QString &objet,
-                  QString *error)
+struct AccountSeed
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO payments (id_compte, montant, mode_paiement, reference, date_paiement, objet)"
-        " VALUES (?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(account);
-    q.addBindValue(montant);
-    q.addBindValue(mode);
-    q.addBindValue(reference);
-    q.addBindValue(formatDateTime(when));
-    q.addBindValue(objet);
-    if (!run(q, error))
-        return 0;
-    return q.lastInsertId().toLongLong();
-}
+    const char *username;
+    const char *password;
+    const char *contact;
+    const char *email;
+};
 
-bool addSubscription(QSqlDatabase &db, qint64 account, const QString &formule, int days,
-                     const QDateTime &start, double montant, const QString &mode,
-                     const QString &reference, QString *error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO subscriptions (id_compte, formule, total, date_debut) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(account);
-    q.addBindValue(formule);
-    q.addBindValue(days);
-    q.addBindValue(formatDateTime(start));
-    if (!run(q, error))
-        return false;
-    const qint64 subId = q.lastInsertId().toLongLong();
-    const qint64 pay = addPayment(db, account, montant, mode, reference, start,
-                                  QStringLiteral("abonnement"), error);
-    if (pay == 0)
-        return false;
-    QSqlQuery link(db);
-    link.prepare(QStringLiteral("UPDATE payments SET id_subscription = ? WHERE id = ?"));
-    link.addBindValue(subId);
-    link.addBindValue(pay);
-    return run(link, error);
-}
+// Ids 1, 2, 3, registered kAccountAgeDays ago. Their passwords are published in the README, so a
+// high work factor would protect nothing; a low one keeps a fresh start (tests) fast.
+const AccountSeed kAccounts[] = {
+    {"demo", "demo123", "+221 77 123 45 67", "demo@zelvano.test"},
+    {"awa", "awa12345", "+225 07 08 09 10 11", "awa@zelvano.test"},
+    {"kofi", "kofi12345", "+228 90 11 22 33", "kofi@zelvano.test"},
+};
+constexpr int kAccountAgeDays = 120;
 
-bool addRental(QSqlDatabase &db, qint64 account, qint64 movie, double prix,
-               const QDateTime &start, const QString &reference, QString *error)
+// The demo accounts' purchases: `account` an index in kAccounts, `day` the day of the payment
+// relative to today.
+struct SubscriptionSeed
 {
-    const qint64 pay = addPayment(db, account, prix, QStringLiteral("Wave"), reference, start,
-                                  QStringLiteral("location"), error);
-    if (pay == 0)
-        return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO rentals (id_compte, id_movie, id_paiement, date_debut, date_fin)"
-        " VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(account);
-    q.addBindValue(movie);
-    q.addBindValue(pay);
-    q.addBindValue(formatDateTime(start));
-    q.addBindValue(formatDateTime(start.addDays(kRentalDays)));
-    return run(q, error);
-}
+    int account;
+    const char *formule;
+    int days;
+    double montant;
+    const char *mode;
+    int day;
+    const char *reference;
+};
 
-bool addTicket(QSqlDatabase &db, qint64 account, qint64 event, qint64 numero, double price,
-               const QDateTime &when, const QString &reference, QString *error)
+// demo has a running CLASSIQUE (day 10 of 30) and an old PREMIUM; awa has a running PREMIUM
+// (day 2 of 90); kofi has none.
+const SubscriptionSeed kSubscriptions[] = {
+    {0, "PREMIUM", 30, 5000, "Carte bancaire", -100, "ZLV-DEMO-0001"},
+    {0, "CLASSIQUE", 30, 2500, "Orange Money", -10, "ZLV-DEMO-0002"},
+    {1, "PREMIUM", 90, 15000, "Wave", -2, "ZLV-AWA-0001"},
+};
+
+struct RentalSeed
 {
-    const qint64 pay = addPayment(db, account, price, QStringLiteral("Orange Money"), reference,
-                                  when, QStringLiteral("ticket"), error);
-    if (pay == 0)
-        return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO tickets (id_event, numero, id_paiement, id_compte) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(event);
-    q.addBindValue(numero);
-    q.addBindValue(pay);
-    q.addBindValue(account);
-    return run(q, error);
+    int account;
+    int movie; // its id, paid at its price
+    int day;
+    const char *reference;
+};
+
+// demo rented "Sang d'Ébène" (24) yesterday, and "Harmattan" (26) a month ago (ended).
+const RentalSeed kRentals[] = {
+    {0, 24, -1, "ZLV-DEMO-0003"},
+    {0, 26, -30, "ZLV-DEMO-0004"},
+};
+
+struct TicketSeed
+{
+    int account;
+    int event; // an index in kEvents, paid at its price
+    qint64 numero;
+    int day;
+    const char *reference;
+};
+
+// demo has one for the coming "Nuit du cinéma africain" and one for the past ciné-concert.
+const TicketSeed kTickets[] = {
+    {0, 0, 482913, -2, "ZLV-DEMO-0005"},
+    {0, 3, 175204, -12, "ZLV-DEMO-0006"},
+};
+
+bool purchased(const PurchaseResult &r, QString *error)
+{
+    return r.ok || failed(QStringLiteral("%1 (%2)").arg(r.error, r.reference), error);
 }
 
 } // namespace
 
-bool seedDemoData(QSqlDatabase &db, QString *error)
+bool seedDemoData(Database &db, QSqlDatabase &sql, QString *error)
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = QStringLiteral("seed: cannot start a transaction");
-        return false;
-    }
     const QDateTime now = QDateTime::currentDateTime();
-    bool ok = true;
 
     // Plans
     {
-        QSqlQuery q(db);
+        QSqlQuery q(sql);
         q.prepare(QStringLiteral("INSERT INTO plans (formule, prix_mensuel) VALUES (?, ?)"));
         q.addBindValue(QStringLiteral("CLASSIQUE"));
         q.addBindValue(2500.0);
-        ok = ok && run(q, error);
+        if (!run(q, error))
+            return false;
         q.addBindValue(QStringLiteral("PREMIUM"));
         q.addBindValue(5000.0);
-        ok = ok && run(q, error);
+        if (!run(q, error))
+            return false;
     }
 
     // Films (ids 1..28) then series episodes (ids 29..)
-    QSqlQuery mq(db);
+    QSqlQuery mq(sql);
     mq.prepare(QString::fromLatin1(kInsertMovie));
     for (const FilmSeed &f : kFilms) {
-        if (!ok)
-            break;
         const QString slug = QString::fromLatin1(f.slug);
-        ok = insertMovie(mq, QString::fromUtf8(f.title), QStringLiteral("Film"), QVariant(),
-                         QVariant(), QString::fromUtf8(f.auteur), QString::fromUtf8(f.synopsis),
-                         QString::fromUtf8(f.categorie), f.prix, QString::fromUtf8(f.forfait),
-                         slug + QStringLiteral(".m3u8"),
-                         f.trailer ? slug + QStringLiteral(".mp4") : QString(),
-                         slug + QStringLiteral(".jpg"), false, error)
-            != 0;
+        if (insertMovie(mq, QString::fromUtf8(f.title), QStringLiteral("Film"), QVariant(),
+                        QVariant(), QString::fromUtf8(f.auteur), QString::fromUtf8(f.synopsis),
+                        QString::fromUtf8(f.categorie), f.prix, QString::fromUtf8(f.forfait),
+                        slug + QStringLiteral(".m3u8"),
+                        f.trailer ? slug + QStringLiteral(".mp4") : QString(),
+                        slug + QStringLiteral(".jpg"), false, error)
+            == 0)
+            return false;
     }
     for (const SeriesSeed &s : seriesSeeds()) {
         for (const EpisodeSeed &e : s.episodes) {
-            if (!ok)
-                break;
             const QString base = QStringLiteral("%1_s%2e%3")
                                      .arg(QString::fromLatin1(s.slug))
                                      .arg(e.saison)
                                      .arg(e.episode);
-            const QString synopsis = QStringLiteral("Épisode %1 : %2 — %3 %4")
-                                         .arg(e.episode)
-                                         .arg(QString::fromUtf8(e.name), QString::fromUtf8(e.synopsis),
-                                              QString::fromUtf8(s.pitch));
+            const QString synopsis
+                = QStringLiteral("Épisode %1 : %2 — %3 %4")
+                      .arg(e.episode)
+                      .arg(QString::fromUtf8(e.name), QString::fromUtf8(e.synopsis),
+                           QString::fromUtf8(s.pitch));
             // The first episode of each series has the series trailer.
             const bool trailer = e.saison == 1 && e.episode == 1;
-            ok = insertMovie(mq, QString::fromUtf8(s.title), QStringLiteral("Série"),
-                             QString::number(e.saison), QString::number(e.episode),
-                             QString::fromUtf8(s.auteur), synopsis, QString::fromUtf8(s.categorie),
-                             s.prix, QString::fromUtf8(s.forfait), base + QStringLiteral(".m3u8"),
-                             trailer ? QString::fromLatin1(s.slug) + QStringLiteral(".mp4")
-                                     : QString(),
-                             base + QStringLiteral(".jpg"), false, error)
-                != 0;
+            if (insertMovie(mq, QString::fromUtf8(s.title), QStringLiteral("Série"),
+                            QString::number(e.saison), QString::number(e.episode),
+                            QString::fromUtf8(s.auteur), synopsis, QString::fromUtf8(s.categorie),
+                            s.prix, QString::fromUtf8(s.forfait), base + QStringLiteral(".m3u8"),
+                            trailer ? QString::fromLatin1(s.slug) + QStringLiteral(".mp4")
+                                    : QString(),
+                            base + QStringLiteral(".jpg"), false, error)
+                == 0)
+                return false;
         }
     }
 
     // Events
     QList<qint64> eventIds;
     for (const EventSeed &e : kEvents) {
-        if (!ok)
-            break;
-        QSqlQuery q(db);
+        QSqlQuery q(sql);
         q.prepare(QStringLiteral(
             "INSERT INTO events (date, lieu, title, content, price, total, image, annonce)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         const QString date = now.date().addDays(e.dayOffset).toString(QStringLiteral("yyyy-MM-dd"))
-                             + QLatin1Char(' ') + QLatin1String(e.time);
+            + QLatin1Char(' ') + QLatin1String(e.time);
         q.addBindValue(date);
         q.addBindValue(QString::fromUtf8(e.lieu));
         q.addBindValue(QString::fromUtf8(e.title));
@@ -483,104 +444,83 @@ bool seedDemoData(QSqlDatabase &db, QString *error)
         q.addBindValue(e.total);
         q.addBindValue(QString::fromUtf8(e.image));
         q.addBindValue(QString::fromUtf8(e.annonce));
-        ok = run(q, error);
+        if (!run(q, error))
+            return false;
         eventIds.append(q.lastInsertId().toLongLong());
     }
 
     // Notifications
     for (const NotificationSeed &n : kNotifications) {
-        if (!ok)
-            break;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO notifications (title, date, content) VALUES (?, ?, ?)"));
+        QSqlQuery q(sql);
+        q.prepare(
+            QStringLiteral("INSERT INTO notifications (title, date, content) VALUES (?, ?, ?)"));
         q.addBindValue(QString::fromUtf8(n.title));
         q.addBindValue(n.dayOffset == INT_MIN
                            ? QVariant()
                            : QVariant(formatDateTime(now.addDays(n.dayOffset).addSecs(-3600))));
         q.addBindValue(QString::fromUtf8(n.content));
-        ok = run(q, error);
+        if (!run(q, error))
+            return false;
     }
 
-    // Accounts: demo (id 1), awa (id 2), kofi (id 3)
-    qint64 demo = 0, awa = 0, kofi = 0;
-    if (ok) {
-        demo = insertAccount(db, QStringLiteral("demo"), QStringLiteral("demo123"),
-                             QStringLiteral("+221 77 123 45 67"), QStringLiteral("demo@zelvano.test"),
-                             error);
-        awa = insertAccount(db, QStringLiteral("awa"), QStringLiteral("awa12345"),
-                            QStringLiteral("+225 07 08 09 10 11"), QStringLiteral("awa@zelvano.test"),
-                            error);
-        kofi = insertAccount(db, QStringLiteral("kofi"), QStringLiteral("kofi12345"),
-                             QStringLiteral("+228 90 11 22 33"), QStringLiteral("kofi@zelvano.test"),
-                             error);
-        ok = demo > 0 && awa > 0 && kofi > 0;
+    // Accounts, then their purchases
+    QList<qint64> accountIds;
+    for (const AccountSeed &a : kAccounts) {
+        const AccountResult r
+            = db.createAccount(QString::fromUtf8(a.username), QString::fromUtf8(a.password),
+                               QString::fromUtf8(a.contact), QString::fromUtf8(a.email),
+                               now.addDays(-kAccountAgeDays), kDemoPasswordIterations);
+        if (r.id == 0)
+            return failed(r.error, error);
+        accountIds.append(r.id);
     }
-
-    // Subscriptions: demo has a running CLASSIQUE (day 10 of 30) and an old PREMIUM;
-    // awa has a running PREMIUM (day 2 of 90); kofi has none.
-    ok = ok
-         && addSubscription(db, demo, QStringLiteral("PREMIUM"), 30, now.addDays(-100), 5000,
-                            QStringLiteral("Carte bancaire"), QStringLiteral("ZLV-DEMO-0001"), error)
-         && addSubscription(db, demo, QStringLiteral("CLASSIQUE"), 30, now.addDays(-10), 2500,
-                            QStringLiteral("Orange Money"), QStringLiteral("ZLV-DEMO-0002"), error)
-         && addSubscription(db, awa, QStringLiteral("PREMIUM"), 90, now.addDays(-2), 15000,
-                            QStringLiteral("Wave"), QStringLiteral("ZLV-AWA-0001"), error);
-
-    // Rentals: demo rented "Sang d'Ébène" (24) yesterday, and "Harmattan" (26) a month ago
-    // (ended).
-    ok = ok
-         && addRental(db, demo, 24, 1500, now.addDays(-1), QStringLiteral("ZLV-DEMO-0003"), error)
-         && addRental(db, demo, 26, 1000, now.addDays(-30), QStringLiteral("ZLV-DEMO-0004"), error);
-
-    // Tickets: demo has one for the coming "Nuit du cinéma africain" and one for the past
-    // ciné-concert.
-    if (ok && eventIds.size() >= 4) {
-        ok = addTicket(db, demo, eventIds.at(0), 482913, 5000, now.addDays(-2),
-                       QStringLiteral("ZLV-DEMO-0005"), error)
-             && addTicket(db, demo, eventIds.at(3), 175204, 4000, now.addDays(-12),
-                          QStringLiteral("ZLV-DEMO-0006"), error);
+    const auto stamp = [&now](int day, const char *reference) {
+        return PurchaseStamp {now.addDays(day), QString::fromLatin1(reference)};
+    };
+    for (const SubscriptionSeed &s : kSubscriptions) {
+        if (!purchased(db.subscribe(accountIds.at(s.account), QString::fromLatin1(s.formule),
+                                    s.days, s.montant, QString::fromUtf8(s.mode),
+                                    stamp(s.day, s.reference)),
+                       error))
+            return false;
+    }
+    for (const RentalSeed &r : kRentals) {
+        if (!purchased(db.rent(accountIds.at(r.account), r.movie, kFilms[r.movie - 1].prix,
+                               QStringLiteral("Wave"), stamp(r.day, r.reference)),
+                       error))
+            return false;
+    }
+    for (const TicketSeed &t : kTickets) {
+        if (!purchased(db.buyTicket(accountIds.at(t.account), eventIds.at(t.event),
+                                    kEvents[t.event].price, QStringLiteral("Orange Money"),
+                                    stamp(t.day, t.reference), t.numero),
+                       error))
+            return false;
     }
 
     // Likes and views, reproducible.
-    if (ok) {
-        QRandomGenerator rng(20240611);
-        QSqlQuery countQ(db);
-        countQ.exec(QStringLiteral("SELECT COUNT(*) FROM movies"));
-        const int movies = countQ.next() ? countQ.value(0).toInt() : 1;
-        const qint64 accounts[] = {demo, awa, kofi};
-        QSqlQuery like(db);
-        like.prepare(QStringLiteral(
-            "INSERT INTO likes (rate, id_movie, id_compte, created_at) VALUES (?, ?, ?, ?)"));
-        for (int i = 0; ok && i < 120; ++i) {
-            like.bindValue(0, 5);
-            like.bindValue(1, 1 + rng.bounded(movies));
-            like.bindValue(2, accounts[rng.bounded(3)]);
-            like.bindValue(3, formatDateTime(now.addSecs(-qint64(rng.bounded(60 * 86400)))));
-            ok = run(like, error);
-        }
-        QSqlQuery view(db);
-        view.prepare(QStringLiteral(
-            "INSERT INTO views (duree, date, id_movie, id_compte) VALUES (?, ?, ?, ?)"));
-        for (int i = 0; ok && i < 300; ++i) {
-            view.bindValue(0, 900 + rng.bounded(5400));
-            view.bindValue(1, formatDateTime(now.addSecs(-qint64(rng.bounded(60 * 86400)))));
-            view.bindValue(2, 1 + rng.bounded(movies));
-            view.bindValue(3, accounts[rng.bounded(3)]);
-            ok = run(view, error);
-        }
+    QRandomGenerator rng(20240611);
+    const int movies = int(std::max<qint64>(db.movieCount(), 1));
+    for (int i = 0; i < 120; ++i) {
+        const qint64 movie = 1 + rng.bounded(movies);
+        const qint64 account = accountIds.at(rng.bounded(3));
+        const QDateTime when = now.addSecs(-qint64(rng.bounded(60 * 86400)));
+        if (!db.addLike(5, movie, account, when))
+            return failed(QStringLiteral("cannot record a like"), error);
+    }
+    for (int i = 0; i < 300; ++i) {
+        const qint64 duree = 900 + rng.bounded(5400);
+        const QDateTime when = now.addSecs(-qint64(rng.bounded(60 * 86400)));
+        const qint64 movie = 1 + rng.bounded(movies);
+        const qint64 account = accountIds.at(rng.bounded(3));
+        if (!db.addView(duree, formatDateTime(when), movie, account))
+            return failed(QStringLiteral("cannot record a view"), error);
     }
 
-    if (ok) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('seeded', ?)"));
-        q.addBindValue(formatDateTime(now));
-        ok = run(q, error);
-    }
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    QSqlQuery q(sql);
+    q.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('seeded', ?)"));
+    q.addBindValue(formatDateTime(now));
+    return run(q, error);
 }
 
 bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error)
@@ -596,22 +536,18 @@ bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error)
     if (existing >= count)
         return true;
 
-    static const char *const kAdjectives[] = {"Brûlant", "Secret", "Lointain", "Éternel", "Rouge",
-                                              "Silencieux", "Doré", "Perdu", "Sauvage", "Dernier"};
-    static const char *const kNouns[] = {"Horizon", "Fleuve", "Marché", "Désert", "Rivage",
-                                         "Village", "Orage", "Royaume", "Chemin", "Tambour"};
-    static const char *const kCategories[] = {"Drame", "Comédie", "Aventure", "Policier",
+    static const char *const kAdjectives[]
+        = {"Brûlant",    "Secret", "Lointain", "Éternel", "Rouge",
+           "Silencieux", "Doré",   "Perdu",    "Sauvage", "Dernier"};
+    static const char *const kNouns[] = {"Horizon", "Fleuve", "Marché",  "Désert", "Rivage",
+                                         "Village", "Orage",  "Royaume", "Chemin", "Tambour"};
+    static const char *const kCategories[] = {"Drame",   "Comédie",      "Aventure", "Policier",
                                               "Romance", "Documentaire", "Thriller", "Historique"};
-    static const char *const kAuthors[] = {"Awa Diallo", "Kofi Mensah", "Nadia Benali",
-                                           "Tariq Haidara", "Esi Boateng", "Joseph Mwamba",
-                                           "Ines Carvalho", "Yao Kouamé"};
+    static const char *const kAuthors[]
+        = {"Awa Diallo",  "Kofi Mensah",   "Nadia Benali",  "Tariq Haidara",
+           "Esi Boateng", "Joseph Mwamba", "Ines Carvalho", "Yao Kouamé"};
     static const char *const kForfaits[] = {"Gratuit", "CLASSIQUE", "PREMIUM", "Location"};
 
-    if (!db.transaction()) {
-        if (error)
-            *error = QStringLiteral("extra films: cannot start a transaction");
-        return false;
-    }
     QSqlQuery q(db);
     q.prepare(QString::fromLatin1(kInsertMovie));
     bool ok = true;
@@ -638,8 +574,8 @@ bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error)
                              QString::fromUtf8(kAdjectives[(i / 7) % 10]), number);
         }
         const QString slug = QStringLiteral("genere_%1").arg(number);
-        ok = insertMovie(q, title, episode ? QStringLiteral("Série") : QStringLiteral("Film"), saison,
-                         ep, QString::fromUtf8(kAuthors[i % 8]),
+        ok = insertMovie(q, title, episode ? QStringLiteral("Série") : QStringLiteral("Film"),
+                         saison, ep, QString::fromUtf8(kAuthors[i % 8]),
                          QStringLiteral("Film généré n°%1 pour les mesures de performance du "
                                         "catalogue.")
                              .arg(number),
@@ -647,13 +583,9 @@ bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error)
                          slug + QStringLiteral(".m3u8"),
                          i % 3 == 0 ? slug + QStringLiteral(".mp4") : QString(),
                          slug + QStringLiteral(".jpg"), true, error)
-             != 0;
+            != 0;
     }
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return ok;
 }
 
 } // namespace zelvano::ls

@@ -1,29 +1,20 @@
 // Demo data of the local service.
 #pragma once
 
-#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 
 namespace zelvano::ls {
 
-struct PasswordHash
-{
-    QByteArray salt;
-    QByteArray hash;
-    int iterations = 0;
-};
+class Database;
 
-// New random salt; `iterations` 0 means kPasswordIterations.
-PasswordHash hashPassword(const QString &password, int iterations = 0);
-bool verifyPassword(const QString &password, const QByteArray &salt, const QByteArray &hash,
-                    int iterations);
+// Fills the empty database that `db` has open on `sql` with the demo catalogue, accounts, events,
+// notifications, prices, subscriptions, rentals, likes and views, inside the caller's
+// transaction. Dates are relative to now. Accounts, purchases, likes and views go through `db`;
+// what only the demo data writes (films, plans, events, notifications) goes straight to `sql`.
+bool seedDemoData(Database &db, QSqlDatabase &sql, QString *error);
 
-// Fills an empty database with the demo catalogue, accounts, events, notifications,
-// prices, subscriptions, rentals, likes and views. Dates are relative to now.
-bool seedDemoData(QSqlDatabase &db, QString *error);
-
-// Adds generated films until at least `count` exist.
+// Adds generated films until at least `count` exist, inside the caller's transaction.
 bool ensureExtraFilms(QSqlDatabase &db, int count, QString *error);
 
 } // namespace zelvano::ls

@@ -608,6 +608,55 @@ private Q_SLOTS:
         QCOMPARE(history.array().last().toObject().value(u"restant"_s).toInteger(), 0);
     }
 
+    void seededPurchasesKeepTheirDays_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QStringList>("shown");
+        // Each purchase of the demo data on its success page: what it paid for, the day of its
+        // payment and the day it ends, or its ticket's number, days counted from the first start.
+        struct Seeded
+        {
+            const char *name, *type, *reference, *what;
+            int paid;
+            int ends;
+            int ticket;
+        };
+        const Seeded purchases[] = {
+            {"demo's old PREMIUM", "newSubscription", "ZLV-DEMO-0001", "PREMIUM", -100, -70, 0},
+            {"demo's CLASSIQUE", "newSubscription", "ZLV-DEMO-0002", "CLASSIQUE", -10, 20, 0},
+            {"awa's PREMIUM", "newSubscription", "ZLV-AWA-0001", "PREMIUM", -2, 88, 0},
+            {"demo's rental", "newLocation", "ZLV-DEMO-0003", "Sang d&#39;Ébène", -1, 6, 0},
+            {"demo's old rental", "newLocation", "ZLV-DEMO-0004", "Harmattan", -30, -23, 0},
+            {"demo's next event", "buyNewTicket", "ZLV-DEMO-0005", "Nuit du cinéma", -2, 0, 482913},
+            {"demo's past event", "buyNewTicket", "ZLV-DEMO-0006", "Ciné-concert", -12, 0, 175204},
+        };
+        const auto day = [](int offset) {
+            return QDate::currentDate().addDays(offset).toString(u"dd/MM/yyyy"_s);
+        };
+        for (const Seeded &p : purchases) {
+            const QString paid = u"<td>Date</td><td class=\"v\">"_s + day(p.paid);
+            const QString ends = p.ticket
+                ? u"<td>Numéro du ticket</td><td class=\"v\">%1</td>"_s.arg(p.ticket)
+                : u"jusqu&#39;au "_s + day(p.ends);
+            QTest::newRow(p.name) << QString::fromLatin1(p.type) << QString::fromLatin1(p.reference)
+                                  << QStringList {QString::fromUtf8(p.what), paid, ends};
+        }
+    }
+
+    void seededPurchasesKeepTheirDays()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, reference);
+        QFETCH(QStringList, shown);
+        const Answer a = get(
+            url(u"/src/merci.php"_s, QUrlQuery {{u"type"_s, type}, {u"reference"_s, reference}}));
+        QCOMPARE(a.status, 200);
+        const QString html = QString::fromUtf8(a.body);
+        for (const QString &text : shown)
+            QVERIFY2(html.contains(text), qPrintable(text + u" not in "_s + html));
+    }
+
     void methodsAndUnknownEndpointsAreRefused()
     {
         QVERIFY(extractJson(get(api(u"connectUser"_s)).body).object().contains(u"error"_s));
