@@ -644,14 +644,14 @@ void TestPlayerScreenController::autoDecides()
 
 void TestPlayerScreenController::autoFollowsTheLink()
 {
-    // The link's steady rate: the middle of the last three readings, none from one alone.
+    // The link's steady rate: the second highest of its readings, none from one alone.
     const auto steady = [](std::initializer_list<qint64> readings) {
         return AutoQuality::steadyRate(std::span<const qint64>(readings.begin(), readings.size()));
     };
     QCOMPARE(steady({}), 0);
     QCOMPARE(steady({5}), 0);
     QCOMPARE(steady({5, 3}), 3);
-    QCOMPARE(steady({100, 1, 9, 5}), 5);
+    QCOMPARE(steady({1, 100, 9, 5, 9}), 9);
 
     TestContext context;
     Screen screen(context, threeVariants());
@@ -667,11 +667,13 @@ void TestPlayerScreenController::autoFollowsTheLink()
             player.setDownloadRate(bytesPerSecond);
     };
 
-    // One reading, and idle seconds, make no steady rate.
-    linkReads({375'000, 0});
+    // One reading makes no steady rate, and one cut short by the end of the reading (an idle
+    // second after it) is no reading.
+    linkReads({375'000});
+    linkReads({250'000, 0});
     screen.clock.advance(10s);
     QCOMPARE(opened(), QStringLiteral("https://m/240p.m3u8"));
-    linkReads({370'000, 0, 380'000});
+    linkReads({370'000, 380'000});
     QCOMPARE(screen.linkRate, 3'000'000);
     screen.clock.advance(1s);
     QCOMPARE(opened(), QStringLiteral("https://m/480p.m3u8"));

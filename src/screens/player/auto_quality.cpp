@@ -1,7 +1,8 @@
 #include "auto_quality.h"
 
 #include <algorithm>
-#include <array>
+#include <functional>
+#include <vector>
 
 namespace AutoQuality {
 
@@ -52,12 +53,9 @@ qint64 steadyRate(std::span<const qint64> readings)
 {
     if (readings.size() < 2)
         return 0;
-    if (readings.size() == 2)
-        return std::min(readings[0], readings[1]);
-    std::array<qint64, 3> last {};
-    std::copy(readings.end() - 3, readings.end(), last.begin());
-    std::sort(last.begin(), last.end());
-    return last[1];
+    std::vector<qint64> sorted(readings.begin(), readings.end());
+    std::nth_element(sorted.begin(), sorted.begin() + 1, sorted.end(), std::greater<>());
+    return sorted[1];
 }
 
 } // namespace AutoQuality

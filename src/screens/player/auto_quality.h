@@ -53,9 +53,10 @@ struct Reading
 // The variant to play after `current` given `reading`; `current` when it stays.
 [[nodiscard]] qsizetype next(const QList<HlsQuality> &qualities, qsizetype current,
                              const Reading &reading);
-// The link's rate from its last readings (bits a second, oldest first, idle seconds left out):
-// the middle one of the last three, the lower of two, 0 with fewer. One reading alone, or one far
-// off the others, does not move it.
+// The link's rate from its last readings (bits a second, idle seconds left out): the second
+// highest, the rate it reached twice; 0 with fewer than two. A reading falls short of the link when
+// the player starts or stops reading within its second, so the high ones say the most, but one
+// alone does not count.
 [[nodiscard]] qint64 steadyRate(std::span<const qint64> readings);
 
 } // namespace AutoQuality

@@ -367,14 +367,17 @@ qint64 PlayerScreenController::knownLinkRate() const
 
 void PlayerScreenController::readLink()
 {
-    // A second without reading says nothing of the link: the cache was full or the film all in.
+    // A second without reading says nothing of the link (the cache was full, or the film all in),
+    // and the reading before it stopped partway through its second.
+    constexpr qsizetype kept = 5;
     const qint64 bytesPerSecond = player()->downloadRate();
-    if (bytesPerSecond <= 0)
-        return;
-    constexpr qsizetype kept = 3;
-    m_linkReadings.append(bytesPerSecond * 8);
-    if (m_linkReadings.size() > kept)
-        m_linkReadings.removeFirst();
+    if (bytesPerSecond > 0) {
+        m_linkReadings.append(bytesPerSecond * 8);
+        if (m_linkReadings.size() > kept)
+            m_linkReadings.removeFirst();
+    } else if (!m_linkReadings.isEmpty()) {
+        m_linkReadings.removeLast();
+    }
     const qint64 steady = AutoQuality::steadyRate(m_linkReadings);
     if (steady > 0 && m_services.linkRate)
         *m_services.linkRate = steady;
