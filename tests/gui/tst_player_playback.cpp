@@ -194,7 +194,15 @@ private:
     {
         return m_server->url(QStringLiteral("/media/movies/film/film.m3u8"));
     }
-    PlayerScreenController *openPlayer(const PlaybackSource &source);
+    PlayerScreenController *openPlayer(const PlaybackSource &source)
+    {
+        return openPlayer(QVariant::fromValue(source));
+    }
+    PlayerScreenController *openPlayer(const QVariant &routeData);
+    // Starts a local service of the short streams on a link of `rateKbps` (`m_linkedService`),
+    // shows the application against it and plays its first free film: the player's controller,
+    // or null when there is none.
+    PlayerScreenController *playFreeFilm(int rateKbps);
     // Starts the service, makes its media, and shows the application against it: its films, or
     // none when it did not start.
     QList<Movie> showLocalService(zelvano::LocalService &service);
@@ -208,6 +216,8 @@ private:
     bool m_hasScreenSaver = false;
     std::unique_ptr<TestContext> m_context;
     std::unique_ptr<RootWindow> m_window;
+    QTemporaryDir m_linkedServiceData;
+    std::unique_ptr<zelvano::LocalService> m_linkedService;
 };
 
 void TestPlayerPlayback::initTestCase()
@@ -229,6 +239,7 @@ void TestPlayerPlayback::cleanup()
 {
     m_window.reset();
     m_context.reset();
+    m_linkedService.reset();
 }
 
 QQuickItem *TestPlayerPlayback::waitForScreen(const QString &objectName)
@@ -253,11 +264,22 @@ QList<Movie> TestPlayerPlayback::showLocalService(zelvano::LocalService &service
     return films.ok() ? films.value() : QList<Movie> {};
 }
 
-PlayerScreenController *TestPlayerPlayback::openPlayer(const PlaybackSource &source)
+PlayerScreenController *TestPlayerPlayback::openPlayer(const QVariant &routeData)
 {
-    m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(source));
+    m_context->context().router()->open(QStringLiteral("/player"), routeData);
     QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
     return screen ? screen->findChild<PlayerScreenController *>() : nullptr;
+}
+
+PlayerScreenController *TestPlayerPlayback::playFreeFilm(int rateKbps)
+{
+    zelvano::LocalServiceOptions options = shortStreamsIn(m_linkedServiceData.path());
+    options.rateKbps = rateKbps;
+    m_linkedService = std::make_unique<zelvano::LocalService>(options);
+    const QList<Movie> films = showLocalService(*m_linkedService);
+    const auto free = std::find_if(films.cbegin(), films.cend(),
+                                   [](const Movie &m) { return m.isFilm() && m.isFree(); });
+    return free == films.cend() ? nullptr : openPlayer(QVariant::fromValue(*free));
 }
 
 void TestPlayerPlayback::playsResumesAndSwitchesQuality()
@@ -576,19 +598,10 @@ void TestPlayerPlayback::resumesWhenTheServiceComesBack()
     // The service's media on a link a little faster than the film ("Auto" plays its 240p, of
     // 555 kb/s, and finds nothing better on such a link): the player holds a few seconds ahead,
     // not the whole film, when the service goes.
-    QTemporaryDir data;
-    zelvano::LocalServiceOptions options = shortStreamsIn(data.path());
-    options.rateKbps = 700;
-    zelvano::LocalService service(options);
-    const QList<Movie> films = showLocalService(service);
+    auto *controller = playFreeFilm(700);
+    QVERIFY(controller);
+    zelvano::LocalService &service = *m_linkedService;
     const quint16 port = service.port();
-    const auto free = std::find_if(films.cbegin(), films.cend(),
-                                   [](const Movie &m) { return m.isFilm() && m.isFree(); });
-    QVERIFY(free != films.cend());
-    m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(*free));
-    QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
-    QVERIFY(screen);
-    auto *controller = screen->findChild<PlayerScreenController *>();
     VideoPlayer *player = controller->player();
     QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 2000, timeout);
 
@@ -612,18 +625,8 @@ void TestPlayerPlayback::autoStartsSmallAndStepsUp()
     // enough for 360p with room to spare. The service paces its link on this thread: the test
     // waits with the event loop running throughout (QTRY sleeps between its looks, which slows
     // the link by a third).
-    QTemporaryDir data;
-    zelvano::LocalServiceOptions options = shortStreamsIn(data.path());
-    options.rateKbps = 2000;
-    zelvano::LocalService service(options);
-    const QList<Movie> films = showLocalService(service);
-    const auto free = std::find_if(films.cbegin(), films.cend(),
-                                   [](const Movie &m) { return m.isFilm() && m.isFree(); });
-    QVERIFY(free != films.cend());
-    m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(*free));
-    QQuickItem *screen = m_window->waitFor(QStringLiteral("playerScreen"));
-    QVERIFY(screen);
-    auto *controller = screen->findChild<PlayerScreenController *>();
+    auto *controller = playFreeFilm(2000);
+    QVERIFY(controller);
     VideoPlayer *player = controller->player();
 
     // It opens the smallest variant at once...
