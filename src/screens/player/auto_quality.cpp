@@ -53,9 +53,9 @@ qint64 steadyRate(std::span<const qint64> readings)
 {
     if (readings.size() < 2)
         return 0;
-    std::vector<qint64> sorted(readings.begin(), readings.end());
-    std::nth_element(sorted.begin(), sorted.begin() + 1, sorted.end(), std::greater<>());
-    return sorted[1];
+    std::vector<qint64> ranked(readings.begin(), readings.end());
+    std::nth_element(ranked.begin(), ranked.begin() + 1, ranked.end(), std::greater<>());
+    return ranked[1];
 }
 
 } // namespace AutoQuality
