@@ -78,6 +78,16 @@ bool FrameCounter::waitForTwo(int timeoutMs)
 
 LocalServiceProcess::LocalServiceProcess(int extraFilms, Port port)
 {
+    start(port, m_dataDir.path(), {"--extra-films", QString::number(extraFilms), "--no-media"});
+}
+
+LocalServiceProcess::LocalServiceProcess(const QString &dataDir, const QStringList &arguments)
+{
+    start(Port::Free, dataDir, arguments);
+}
+
+void LocalServiceProcess::start(Port port, const QString &dataDir, const QStringList &arguments)
+{
     if (port == Port::Free) {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
@@ -97,8 +107,8 @@ LocalServiceProcess::LocalServiceProcess(int extraFilms, Port port)
     }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QCoreApplication::applicationDirPath() + "/zelvano-local-service",
-                    {"--port", QString::number(m_port), "--data-dir", m_dataDir.path(),
-                     "--extra-films", QString::number(extraFilms), "--no-media"});
+                    QStringList {"--port", QString::number(m_port), "--data-dir", dataDir}
+                        + arguments);
     // Its one line on standard output says it listens; the films are made before that.
     if (!m_process.waitForReadyRead(180'000) || !m_process.readLine().startsWith("ZELVANO"))
         m_failure = QStringLiteral("the local service did not start");

@@ -61,6 +61,9 @@ public:
     };
 
     explicit LocalServiceProcess(int extraFilms, Port port = Port::Application);
+    // Over `dataDir`, kept by the caller (the films missing there are made after start, which
+    // takes minutes), on a free port, with `arguments` added (a link's rate, for one).
+    LocalServiceProcess(const QString &dataDir, const QStringList &arguments);
     ~LocalServiceProcess();
     LocalServiceProcess(const LocalServiceProcess &) = delete;
     LocalServiceProcess &operator=(const LocalServiceProcess &) = delete;
@@ -71,6 +74,8 @@ public:
     [[nodiscard]] QUrl apiBaseUrl() const;
 
 private:
+    void start(Port port, const QString &dataDir, const QStringList &arguments);
+
     QTemporaryDir m_dataDir;
     QProcess m_process;
     QString m_failure;

@@ -83,6 +83,9 @@ public:
     [[nodiscard]] PrefsService &prefs() { return m_prefs; }
     [[nodiscard]] ApiClient &api() { return m_api; }
     [[nodiscard]] HlsQualityService &qualities() { return m_qualities; }
+    // The link's rate the player last measured in this run, in bits a second (0: none yet): the
+    // next film's "Auto" starts from it.
+    [[nodiscard]] qint64 &linkRate() { return m_linkRate; }
     [[nodiscard]] RentalDownloadService &rentals() { return m_rentals; }
     [[nodiscard]] DownloadManager *downloads() { return &m_downloads; }
     [[nodiscard]] Router *router() { return m_router; }
@@ -133,6 +136,7 @@ private:
     PrefsService m_prefs;
     ApiClient m_api;
     HlsQualityService m_qualities;
+    qint64 m_linkRate = 0;
     RentalDownloadService m_rentals;
     DownloadManager m_downloads;
     Router *m_router = nullptr;

@@ -22,6 +22,7 @@ enum PropertyId : quint64 {
     TimePos = 1,
     Duration,
     CacheTime,
+    CacheSpeed,
     Pause,
     EofReached,
     PausedForCache,
@@ -40,6 +41,7 @@ constexpr Observed observed[] = {
     {TimePos, MpvProperty::timePos, MPV_FORMAT_DOUBLE},
     {Duration, MpvProperty::duration, MPV_FORMAT_DOUBLE},
     {CacheTime, MpvProperty::cacheTime, MPV_FORMAT_DOUBLE},
+    {CacheSpeed, MpvProperty::cacheSpeed, MPV_FORMAT_DOUBLE},
     {Pause, MpvProperty::pause, MPV_FORMAT_FLAG},
     {EofReached, MpvProperty::eofReached, MPV_FORMAT_FLAG},
     {PausedForCache, MpvProperty::pausedForCache, MPV_FORMAT_FLAG},
@@ -55,6 +57,8 @@ constexpr std::chrono::seconds renderWait {3};
 // The longest time the player takes from the core: about 292 years in milliseconds would
 // overflow; a film is shorter than a year.
 constexpr double maxSeconds = 365.0 * 24 * 3600;
+// A petabyte a second: more than any link, and far within what a rate can hold.
+constexpr double maxBytesPerSecond = 1e15;
 
 } // namespace
 
@@ -192,6 +196,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         // starts belongs to the newest open it accepted.
         m_loading = m_lastAccepted;
         m_lastError.clear();
+        m_speedReadings = 0;
         updateLoaded(false);
         updateEnded(false);
         break;
@@ -238,6 +243,14 @@ void MpvPlayer::handleProperty(quint64 id, const mpv_event_property &property)
         break;
     case CacheTime:
         updateBuffered(toMs(number));
+        break;
+    case CacheSpeed:
+        // A new file's first reading divides its first bytes by the whole time since the core
+        // started, not by a second: it says nothing of the link.
+        if (number > 0 && m_speedReadings++ == 0)
+            break;
+        updateDownloadRate(
+            std::isfinite(number) ? qint64(std::clamp(number, 0.0, maxBytesPerSecond)) : 0);
         break;
     case Pause:
         updatePaused(flag);

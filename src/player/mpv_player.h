@@ -81,4 +81,5 @@ private:
     quint64 m_failedOpen = 0; // the open whose file failed in the batch of events being read
     QString m_failureReason;
     QString m_lastError; // the core's last error message while loading
+    int m_speedReadings = 0; // the download rates the core gave for the file playing
 };

@@ -6,6 +6,7 @@ namespace MpvProperty {
 inline constexpr const char *timePos = "time-pos";
 inline constexpr const char *duration = "duration";
 inline constexpr const char *cacheTime = "demuxer-cache-time";
+inline constexpr const char *cacheSpeed = "cache-speed";
 inline constexpr const char *pause = "pause";
 inline constexpr const char *eofReached = "eof-reached";
 inline constexpr const char *pausedForCache = "paused-for-cache";

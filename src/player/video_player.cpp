@@ -51,6 +51,11 @@ void VideoPlayer::updateBuffered(qint64 ms)
     assign(m_buffered, ms, &VideoPlayer::bufferedChanged);
 }
 
+void VideoPlayer::updateDownloadRate(qint64 bytesPerSecond)
+{
+    assign(m_downloadRate, bytesPerSecond, &VideoPlayer::downloadRateChanged);
+}
+
 void VideoPlayer::updateLoaded(bool loaded)
 {
     assign(m_loaded, loaded, &VideoPlayer::loadedChanged);

@@ -18,6 +18,7 @@ class VideoPlayer : public QObject
     Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
     Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(qint64 buffered READ buffered NOTIFY bufferedChanged)
+    Q_PROPERTY(qint64 downloadRate READ downloadRate NOTIFY downloadRateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
     Q_PROPERTY(bool ended READ ended NOTIFY endedChanged)
@@ -57,6 +58,9 @@ public:
     [[nodiscard]] qint64 duration() const { return m_duration; }
     // How far the media is loaded ahead, as a position in milliseconds.
     [[nodiscard]] qint64 buffered() const { return m_buffered; }
+    // Bytes a second the media arrived at over the last second or so while the player read
+    // ahead; 0 while it reads nothing.
+    [[nodiscard]] qint64 downloadRate() const { return m_downloadRate; }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] bool paused() const { return m_paused; }
     [[nodiscard]] bool ended() const { return m_ended; }
@@ -70,6 +74,7 @@ Q_SIGNALS:
     void positionChanged();
     void durationChanged();
     void bufferedChanged();
+    void downloadRateChanged();
     void loadedChanged();
     void pausedChanged();
     void endedChanged();
@@ -83,6 +88,7 @@ protected:
     void updatePosition(qint64 ms);
     void updateDuration(qint64 ms);
     void updateBuffered(qint64 ms);
+    void updateDownloadRate(qint64 bytesPerSecond);
     void updateLoaded(bool loaded);
     void updatePaused(bool paused);
     void updateEnded(bool ended);
@@ -96,6 +102,7 @@ private:
     qint64 m_position = 0;
     qint64 m_duration = 0;
     qint64 m_buffered = 0;
+    qint64 m_downloadRate = 0;
     bool m_loaded = false;
     bool m_paused = false;
     bool m_ended = false;

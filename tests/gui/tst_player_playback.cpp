@@ -18,12 +18,15 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <zelvano/local_service.h>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -130,6 +133,22 @@ private:
     QDBusConnection m_bus;
 };
 
+// Waits until `done`, with the event loop running throughout; false on time-out.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    look.start(50);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 // A local service in `dir` with its short demo streams, made when first asked for.
 zelvano::LocalServiceOptions shortStreamsIn(const QString &dir)
 {
@@ -157,6 +176,7 @@ private Q_SLOTS:
     void shrinksToPictureInPictureAndBack();
     void answersTheDesktopMediaControls();
     void resumesWhenTheServiceComesBack();
+    void autoStartsSmallAndStepsUp();
     void playsTrailers_data();
     void playsTrailers();
     void playsTheLocalServiceCatalogue();
@@ -166,7 +186,15 @@ private:
     {
         return m_server->url(QStringLiteral("/media/movies/film/film.m3u8"));
     }
-    PlayerScreenController *openPlayer(const PlaybackSource &source);
+    PlayerScreenController *openPlayer(const PlaybackSource &source)
+    {
+        return openPlayer(QVariant::fromValue(source));
+    }
+    PlayerScreenController *openPlayer(const QVariant &routeData);
+    // Starts a local service of the short streams on a link of `rateKbps` (`m_linkedService`),
+    // shows the application against it and plays its first free film: the player's controller,
+    // or null when there is none.
+    PlayerScreenController *playFreeFilm(int rateKbps);
     // Starts the service, makes its media, and shows the application against it: its films, or
     // none when it did not start.
     QList<Movie> showLocalService(zelvano::LocalService &service);
@@ -180,6 +208,8 @@ private:
     bool m_hasScreenSaver = false;
     std::unique_ptr<TestContext> m_context;
     std::unique_ptr<RootWindow> m_window;
+    QTemporaryDir m_linkedServiceData;
+    std::unique_ptr<zelvano::LocalService> m_linkedService;
 };
 
 void TestPlayerPlayback::initTestCase()
@@ -201,6 +231,7 @@ void TestPlayerPlayback::cleanup()
 {
     m_window.reset();
     m_context.reset();
+    m_linkedService.reset();
 }
 
 QQuickItem *TestPlayerPlayback::waitForScreen(const QString &objectName)
@@ -225,11 +256,22 @@ QList<Movie> TestPlayerPlayback::showLocalService(zelvano::LocalService &service
     return films.ok() ? films.value() : QList<Movie> {};
 }
 
-PlayerScreenController *TestPlayerPlayback::openPlayer(const PlaybackSource &source)
+PlayerScreenController *TestPlayerPlayback::openPlayer(const QVariant &routeData)
 {
-    m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(source));
+    m_context->context().router()->open(QStringLiteral("/player"), routeData);
     QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
     return screen ? screen->findChild<PlayerScreenController *>() : nullptr;
+}
+
+PlayerScreenController *TestPlayerPlayback::playFreeFilm(int rateKbps)
+{
+    zelvano::LocalServiceOptions options = shortStreamsIn(m_linkedServiceData.path());
+    options.rateKbps = rateKbps;
+    m_linkedService = std::make_unique<zelvano::LocalService>(options);
+    const QList<Movie> films = showLocalService(*m_linkedService);
+    const auto free = std::find_if(films.cbegin(), films.cend(),
+                                   [](const Movie &m) { return m.isFilm() && m.isFree(); });
+    return free == films.cend() ? nullptr : openPlayer(QVariant::fromValue(*free));
 }
 
 void TestPlayerPlayback::playsResumesAndSwitchesQuality()
@@ -545,21 +587,13 @@ void TestPlayerPlayback::answersTheDesktopMediaControls()
 
 void TestPlayerPlayback::resumesWhenTheServiceComesBack()
 {
-    // The service's media on a link a little faster than the film: the player holds a few
-    // seconds ahead, not the whole film, when the service goes.
-    QTemporaryDir data;
-    zelvano::LocalServiceOptions options = shortStreamsIn(data.path());
-    options.rateKbps = 2500;
-    zelvano::LocalService service(options);
-    const QList<Movie> films = showLocalService(service);
+    // The service's media on a link a little faster than the film ("Auto" plays its 240p, of
+    // 555 kb/s, and finds nothing better on such a link): the player holds a few seconds ahead,
+    // not the whole film, when the service goes.
+    auto *controller = playFreeFilm(700);
+    QVERIFY(controller);
+    zelvano::LocalService &service = *m_linkedService;
     const quint16 port = service.port();
-    const auto free = std::find_if(films.cbegin(), films.cend(),
-                                   [](const Movie &m) { return m.isFilm() && m.isFree(); });
-    QVERIFY(free != films.cend());
-    m_context->context().router()->open(QStringLiteral("/player"), QVariant::fromValue(*free));
-    QQuickItem *screen = waitForScreen(QStringLiteral("playerScreen"));
-    QVERIFY(screen);
-    auto *controller = screen->findChild<PlayerScreenController *>();
     VideoPlayer *player = controller->player();
     QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 2000, timeout);
 
@@ -575,6 +609,48 @@ void TestPlayerPlayback::resumesWhenTheServiceComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(!controller->reconnecting() && player->playing(), timeout);
     QVERIFY(controller->errorText().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > lostAt + 500, timeout);
+}
+
+void TestPlayerPlayback::autoStartsSmallAndStepsUp()
+{
+    // The short demo streams on a link of 2 Mb/s: over three times what their 240p takes, and
+    // enough for 360p with room to spare. The service paces its link on this thread: the test
+    // waits with the event loop running throughout (QTRY sleeps between its looks, which slows
+    // the link by a third).
+    auto *controller = playFreeFilm(2000);
+    QVERIFY(controller);
+    VideoPlayer *player = controller->player();
+
+    // It opens the smallest variant at once...
+    QVERIFY(runUntil([&] { return player->playing(); }, timeout));
+    QCOMPARE(controller->autoLabel(), QStringLiteral("Auto · 240p"));
+    QQuickItem *qualityButton = m_window->find(QStringLiteral("qualityButton"));
+    QVERIFY(qualityButton);
+    QCOMPARE(qualityButton->property("label").toString(), QStringLiteral("Qualité (Auto · 240p)"));
+
+    // ...and moves up once the link has shown for a few seconds that it carries more, where the
+    // film stands.
+    const qsizetype smallest = controller->qualities().size() - 1;
+    QVERIFY(
+        runUntil([&] { return controller->autoIndex() >= 0 && controller->autoIndex() < smallest; },
+                 timeout));
+    const qint64 steppedAt = player->position();
+    QCOMPARE(controller->currentQuality(), QStringLiteral("Auto"));
+    const QString label = controller->autoLabel();
+    QVERIFY2(label == QStringLiteral("Auto · 360p") || label == QStringLiteral("Auto · 480p"),
+             qPrintable(label));
+    QCOMPARE(qualityButton->property("label").toString(),
+             QStringLiteral("Qualité (%1)").arg(label));
+    QVERIFY(runUntil([&] { return player->playing() && player->position() > steppedAt; }, timeout));
+    QVERIFY2(steppedAt > 3000, qPrintable(QString::number(steppedAt)));
+
+    // The dialog says which variant "Auto" plays.
+    click(qualityButton);
+    QQuickItem *autoChoice = m_window->waitFor(QStringLiteral("qualityChoice_Auto"));
+    QVERIFY(autoChoice);
+    QCOMPARE(autoChoice->property("text").toString(), label);
+    QVERIFY(autoChoice->property("checked").toBool());
+    QTest::keyClick(m_window->window(), Qt::Key_Escape);
 }
 
 QTEST_MAIN(TestPlayerPlayback)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -61,6 +62,9 @@ public:
     // end reached, a length.
     void drop() { updateLoaded(false); }
     void setBuffering(bool buffering) { updateBuffering(buffering); }
+    // What the video library reads of the link and has ready ahead.
+    void setDownloadRate(qint64 bytesPerSecond) { updateDownloadRate(bytesPerSecond); }
+    void setBuffered(qint64 ms) { updateBuffered(ms); }
     void end() { updateEnded(true); }
     void setDuration(qint64 ms) { updateDuration(ms); }
 
@@ -164,8 +168,10 @@ public:
             .fetchQualities
             = [this](QString url, std::stop_token) -> QCoro::Task<QList<HlsQuality>> {
                 qualityRequests.append(url);
-                co_return m_qualities;
+                // A copy: QCoro moves from what it is given to return.
+                co_return QList<HlsQuality>(m_qualities);
             },
+            .linkRate = &linkRate,
             .addView
             = [this](qint64 movie, qint64 user, qint64 seconds, QDateTime at) -> QCoro::Task<> {
                 views.push_back({movie, user, seconds, at});
@@ -193,6 +199,8 @@ public:
     std::unique_ptr<PlayerScreenController> controller;
     std::vector<View> views;
     QStringList qualityRequests;
+    // The link's rate kept from one opening to the next, as the application keeps it.
+    qint64 linkRate = 0;
 
 private:
     TestContext &m_context;
@@ -234,6 +242,11 @@ private Q_SLOTS:
     void reportsNoView();
     void showsWhyTheFilmCannotPlay();
     void switchesQuality();
+    void autoStartsOn_data();
+    void autoStartsOn();
+    void autoDecides_data();
+    void autoDecides();
+    void autoFollowsTheLink();
     void hourlyUse_data();
     void hourlyUse();
     void remembersTheVolume();
@@ -453,7 +466,6 @@ void TestPlayerScreenController::showsWhyTheFilmCannotPlay()
 
     QCOMPARE(controller.errorText(),
              QStringLiteral("Impossible de lire cette vidéo.\nloading failed"));
-    QVERIFY(screen.qualityRequests.isEmpty());
     QVERIFY(!controller.hasQualities());
     screen.clock.advance(1h);
     QVERIFY(screen.views.empty());
@@ -489,6 +501,232 @@ void TestPlayerScreenController::switchesQuality()
 
     controller.chooseQuality(QStringLiteral("1080p"));
     QCOMPARE(screen.player->openings.size(), 3u);
+}
+
+// The local service's three variants, as its master playlist declares them.
+QList<HlsQuality> threeVariants()
+{
+    return {HlsQuality(QStringLiteral("https://m/480p.m3u8"), 480, 1'645'600),
+            HlsQuality(QStringLiteral("https://m/360p.m3u8"), 360, 985'600),
+            HlsQuality(QStringLiteral("https://m/240p.m3u8"), 240, 545'600)};
+}
+
+void TestPlayerScreenController::autoStartsOn_data()
+{
+    QTest::addColumn<QList<HlsQuality>>("qualities");
+    // The link's rate measured earlier in the run, bits a second.
+    QTest::addColumn<qint64>("known");
+    // Empty: the master playlist.
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("autoLabel");
+
+    QTest::newRow("first film: the smallest")
+        << threeVariants() << qint64(0) << QStringLiteral("https://m/240p.m3u8")
+        << QStringLiteral("Auto · 240p");
+    // 480p needs 1,645,600 / 0.75 = 2,194,134 b/s.
+    QTest::newRow("a link measured before: the best it carries")
+        << threeVariants() << qint64(2'194'134) << QStringLiteral("https://m/480p.m3u8")
+        << QStringLiteral("Auto · 480p");
+    QTest::newRow("just short of the best")
+        << threeVariants() << qint64(2'194'000) << QStringLiteral("https://m/360p.m3u8")
+        << QStringLiteral("Auto · 360p");
+    QTest::newRow("a slow link: the smallest all the same")
+        << threeVariants() << qint64(100'000) << QStringLiteral("https://m/240p.m3u8")
+        << QStringLiteral("Auto · 240p");
+    QList<HlsQuality> unsaid = threeVariants();
+    unsaid[1] = HlsQuality(QStringLiteral("https://m/360p.m3u8"), 360, 0);
+    QTest::newRow("a variant without bandwidth")
+        << unsaid << qint64(5'000'000) << QString() << QStringLiteral("Auto");
+    QList<HlsQuality> withSound = threeVariants();
+    withSound[2] = HlsQuality(
+        QStringLiteral("https://m/240p.m3u8"), 240, 545'600, {},
+        {{QStringLiteral("#EXT-X-MEDIA:TYPE=AUDIO"), QStringLiteral("https://m/aac.m3u8")}});
+    QTest::newRow("sound in a rendition of its own")
+        << withSound << qint64(0) << QString() << QStringLiteral("Auto");
+    QTest::newRow("no variants") << QList<HlsQuality>() << qint64(5'000'000) << QString()
+                                 << QStringLiteral("Auto");
+}
+
+void TestPlayerScreenController::autoStartsOn()
+{
+    QFETCH(QList<HlsQuality>, qualities);
+    QFETCH(qint64, known);
+    QFETCH(QString, opened);
+    QFETCH(QString, autoLabel);
+    TestContext context;
+    Screen screen(context, qualities);
+    screen.linkRate = known;
+    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    QCOMPARE(screen.player->openings.size(), 1u);
+    QCOMPARE(screen.player->openings[0].address,
+             opened.isEmpty() ? controller.masterUrl() : opened);
+    QCOMPARE(controller.currentQuality(), QStringLiteral("Auto"));
+    QCOMPARE(controller.autoLabel(), autoLabel);
+}
+
+void TestPlayerScreenController::autoDecides_data()
+{
+    QTest::addColumn<qsizetype>("current"); // 0 = 480p, 1 = 360p, 2 = 240p
+    QTest::addColumn<qint64>("throughput");
+    QTest::addColumn<qint64>("aheadMs");
+    QTest::addColumn<qint64>("leftMs");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<int>("sinceStepMs");
+    QTest::addColumn<bool>("cameDown");
+    QTest::addColumn<qsizetype>("next");
+
+    constexpr qint64 fast = 3'000'000; // carries 480p
+    constexpr qint64 middling = 1'500'000; // carries 360p
+    constexpr qint64 film = 900'000;
+    QTest::newRow("surplus: up to the best the link carries")
+        << qsizetype(2) << fast << qint64(10'000) << film << false << 6000 << false << qsizetype(0);
+    QTest::newRow("surplus: up only as far as the link carries")
+        << qsizetype(2) << middling << qint64(20'000) << film << false << 6000 << false
+        << qsizetype(1);
+    QTest::newRow("surplus not held long enough")
+        << qsizetype(2) << fast << qint64(20'000) << film << false << 5999 << false << qsizetype(2);
+    QTest::newRow("too little ahead")
+        << qsizetype(2) << fast << qint64(9999) << film << false << 60'000 << false << qsizetype(2);
+    QTest::newRow("everything up to the end is in")
+        << qsizetype(2) << fast << qint64(4000) << qint64(5000) << false << 6000 << false
+        << qsizetype(0);
+    QTest::newRow("the length unknown") << qsizetype(2) << fast << qint64(4000) << qint64(0)
+                                        << false << 6000 << false << qsizetype(2);
+    QTest::newRow("the link unknown") << qsizetype(2) << qint64(0) << qint64(20'000) << film
+                                      << false << 60'000 << false << qsizetype(2);
+    QTest::newRow("a link that carries nothing better")
+        << qsizetype(2) << qint64(1'000'000) << qint64(20'000) << film << false << 60'000 << false
+        << qsizetype(2);
+    QTest::newRow("already the best") << qsizetype(0) << fast << qint64(20'000) << film << false
+                                      << 60'000 << false << qsizetype(0);
+    QTest::newRow("a surplus never brings it down")
+        << qsizetype(0) << qint64(1'000'000) << qint64(20'000) << film << false << 60'000 << false
+        << qsizetype(0);
+    QTest::newRow("after a step down, up only after 30 s")
+        << qsizetype(1) << fast << qint64(20'000) << film << false << 29'999 << true
+        << qsizetype(1);
+    QTest::newRow("after a step down, 30 s later") << qsizetype(1) << fast << qint64(20'000) << film
+                                                   << false << 30'000 << true << qsizetype(0);
+    QTest::newRow("waiting: down to what the link carries")
+        << qsizetype(0) << qint64(1'000'000) << qint64(0) << film << true << 60'000 << false
+        << qsizetype(2);
+    QTest::newRow("waiting while the link seems to carry it: a step down")
+        << qsizetype(0) << fast << qint64(0) << film << true << 60'000 << false << qsizetype(1);
+    QTest::newRow("waiting, the link unknown: the smallest")
+        << qsizetype(0) << qint64(0) << qint64(0) << film << true << 60'000 << false
+        << qsizetype(2);
+    QTest::newRow("waiting on the smallest") << qsizetype(2) << qint64(0) << qint64(0) << film
+                                             << true << 60'000 << false << qsizetype(2);
+    QTest::newRow("waiting just after a change: the new cache fills")
+        << qsizetype(0) << qint64(0) << qint64(0) << film << true << 1999 << false << qsizetype(0);
+    QTest::newRow("waiting just after coming down, once it settled")
+        << qsizetype(1) << qint64(0) << qint64(0) << film << true << 2000 << true << qsizetype(2);
+}
+
+void TestPlayerScreenController::autoDecides()
+{
+    QFETCH(qsizetype, current);
+    QFETCH(qint64, throughput);
+    QFETCH(qint64, aheadMs);
+    QFETCH(qint64, leftMs);
+    QFETCH(bool, waiting);
+    QFETCH(int, sinceStepMs);
+    QFETCH(bool, cameDown);
+    QFETCH(qsizetype, next);
+    const AutoQuality::Reading reading {.throughput = throughput,
+                                        .aheadMs = aheadMs,
+                                        .leftMs = leftMs,
+                                        .waiting = waiting,
+                                        .sinceStep = std::chrono::milliseconds(sinceStepMs),
+                                        .cameDown = cameDown};
+    QCOMPARE(AutoQuality::next(threeVariants(), current, reading), next);
+}
+
+void TestPlayerScreenController::autoFollowsTheLink()
+{
+    // The link's steady rate: the second highest of its readings, none from one alone.
+    const auto steady = [](std::initializer_list<qint64> readings) {
+        return AutoQuality::steadyRate(std::span<const qint64>(readings.begin(), readings.size()));
+    };
+    QCOMPARE(steady({}), 0);
+    QCOMPARE(steady({5}), 0);
+    QCOMPARE(steady({5, 3}), 3);
+    QCOMPARE(steady({1, 100, 9, 5, 9}), 9);
+
+    TestContext context;
+    Screen screen(context, threeVariants());
+    PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
+    FakePlayer &player = *screen.player;
+    const auto opened = [&] { return player.openings.back().address; };
+    player.setDuration(960'000);
+    player.moveTo(30'000);
+    player.setBuffered(50'000);
+    // Bytes a second; 375,000 is 3 Mb/s, which carries 480p.
+    const auto linkReads = [&](std::initializer_list<qint64> readings) {
+        for (const qint64 bytesPerSecond : readings)
+            player.setDownloadRate(bytesPerSecond);
+    };
+
+    // One reading makes no steady rate, and one cut short by the end of the reading (an idle
+    // second after it) is no reading.
+    linkReads({375'000});
+    linkReads({250'000, 0});
+    screen.clock.advance(10s);
+    QCOMPARE(opened(), QStringLiteral("https://m/240p.m3u8"));
+    linkReads({370'000, 380'000});
+    QCOMPARE(screen.linkRate, 3'000'000);
+    screen.clock.advance(1s);
+    QCOMPARE(opened(), QStringLiteral("https://m/480p.m3u8"));
+    QCOMPARE(player.openings.back().startMs, 30'000);
+    QCOMPARE(controller.autoLabel(), QStringLiteral("Auto · 480p"));
+    QCOMPARE(controller.currentQuality(), QStringLiteral("Auto"));
+
+    // The cache runs dry: down at once, without waiting for the next look.
+    screen.clock.advance(5s);
+    player.moveTo(36'000);
+    player.setBuffering(true);
+    QCOMPARE(opened(), QStringLiteral("https://m/360p.m3u8"));
+    QCOMPARE(player.openings.back().startMs, 36'000);
+    QCOMPARE(controller.autoLabel(), QStringLiteral("Auto · 360p"));
+    player.setBuffering(false);
+    player.setBuffered(60'000);
+
+    // Back up only after 30 s of surplus, since it had to come down.
+    const size_t before = player.openings.size();
+    screen.clock.advance(29s);
+    QCOMPARE(player.openings.size(), before);
+    screen.clock.advance(1s);
+    QCOMPARE(opened(), QStringLiteral("https://m/480p.m3u8"));
+
+    // A step that finds no link is a lost stream, tried again in the new variant.
+    screen.clock.advance(5s);
+    player.failure = QStringLiteral("connexion refusée");
+    player.setBuffering(true);
+    QVERIFY(controller.reconnecting());
+    QVERIFY(controller.errorText().isEmpty());
+    player.failure.clear();
+    player.setBuffering(false);
+    screen.clock.advance(1s);
+    QCOMPARE(opened(), QStringLiteral("https://m/360p.m3u8"));
+    QVERIFY(!controller.reconnecting());
+
+    // A quality the viewer chose stays, whatever the link.
+    controller.chooseQuality(QStringLiteral("240p"));
+    QCOMPARE(controller.autoLabel(), QStringLiteral("Auto"));
+    const size_t chosen = player.openings.size();
+    player.setBuffering(true);
+    screen.clock.advance(10s);
+    player.setBuffering(false);
+    player.setBuffered(200'000);
+    screen.clock.advance(1min);
+    QCOMPARE(player.openings.size(), chosen);
+
+    // "Auto" again: straight to what the link carries. The next film starts there too.
+    controller.chooseQuality(QStringLiteral("Auto"));
+    QCOMPARE(opened(), QStringLiteral("https://m/480p.m3u8"));
+    screen.close();
+    screen.open(QVariant::fromValue(film()));
+    QCOMPARE(screen.player->openings.at(0).address, QStringLiteral("https://m/480p.m3u8"));
 }
 
 void TestPlayerScreenController::hourlyUse_data()

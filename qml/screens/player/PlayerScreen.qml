@@ -80,7 +80,10 @@ FocusScope {
                 focusPolicy: Qt.TabFocus
                 iconName: "high_quality"
                 iconColor: AppTheme.onDark
-                label: "Qualité (" + controller.currentQuality + ")"
+                // "Auto" says which variant it plays: "Qualité (Auto · 360p)".
+                readonly property string shown: controller.currentQuality === "Auto"
+                                                ? controller.autoLabel : controller.currentQuality
+                label: "Qualité (" + shown + ")"
                 onClicked: qualityDialog.open()
             }
             IconButton {
@@ -189,6 +192,7 @@ FocusScope {
         choices: controller.qualityChoices
         usage: controller.qualityUsage
         current: controller.currentQuality
+        autoLabel: controller.autoLabel
         onChosen: (label) => controller.chooseQuality(label)
     }
 }

@@ -12,6 +12,8 @@ Dialog {
     // One text per choice, empty where there is nothing to say.
     property var usage: []
     property string current
+    // How the "Auto" entry reads: the variant it plays, once it has chosen one ("Auto · 360p").
+    property string autoLabel: "Auto"
     signal chosen(string label)
 
     objectName: "qualityDialog"
@@ -47,7 +49,7 @@ Dialog {
                 readonly property string hourly: dialog.usage[index] ?? ""
                 objectName: "qualityChoice_" + modelData
                 width: parent.width
-                text: modelData
+                text: modelData === "Auto" ? dialog.autoLabel : modelData
                 checked: modelData === dialog.current
                 focus: checked
                 Keys.onReturnPressed: clicked()

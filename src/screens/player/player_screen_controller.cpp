@@ -30,6 +30,7 @@ PlayerScreenServices PlayerScreenServices::fromContext(AppContext &context)
             [qualities](QString url, std::stop_token stop) {
                 return qualities->fetchQualities(std::move(url), std::move(stop));
             },
+        .linkRate = &context.linkRate(),
         .addView =
             [movies](qint64 movieId, qint64 userId, qint64 seconds, const QDateTime &sentAt) {
                 return movies->addView(movieId, userId, seconds, sentAt);
@@ -60,6 +61,7 @@ PlayerScreenController::~PlayerScreenController()
     m_saveTimer.reset();
     m_stallTimer.reset();
     m_retryTimer.reset();
+    m_autoTimer.reset();
     savePosition();
     if (m_pip.isChanged())
         m_pip.restore();
@@ -137,14 +139,33 @@ QCoro::Task<> PlayerScreenController::initPlayer()
     QPointer<PlayerScreenController> self(this);
     const PlaybackSource source = *m_source;
     publishMediaControls();
-    if (!co_await openMedia(source.address(), resumePosition(), failureText) || !self)
+    QString address = source.address();
+    if (!source.isLocal()) {
+        // The variants first, from one short playlist: "Auto" opens one of them at once. The
+        // master would have the player read every variant's start and then play the best.
+        m_masterUrl = address;
+        co_await loadQualities(m_masterUrl);
+        if (!self || m_closing.stop_requested())
+            co_return;
+        m_autoIndex = AutoQuality::start(m_qualities, knownLinkRate());
+        m_streamAddress = m_autoIndex >= 0 ? m_qualities.at(m_autoIndex).url() : m_masterUrl;
+        address = m_streamAddress;
+        Q_EMIT currentQualityChanged();
+    }
+    if (!co_await openMedia(address, resumePosition(), failureText)) {
+        // Nothing plays: there is nothing to choose from.
+        if (self && !m_qualities.isEmpty()) {
+            m_qualities.clear();
+            m_autoIndex = -1;
+            Q_EMIT qualitiesChanged();
+            Q_EMIT currentQualityChanged();
+        }
         co_return;
+    }
     startTimers();
     if (!source.isLocal()) {
-        m_masterUrl = source.address();
-        m_streamAddress = m_masterUrl;
+        m_steppedAt = m_services.now();
         watchStream();
-        loadQualities(m_masterUrl);
     }
 }
 
@@ -170,11 +191,17 @@ void PlayerScreenController::watchStream()
             streamLost();
     });
     connect(player, &VideoPlayer::bufferingChanged, this, [this, player] {
-        if (player->buffering())
-            m_stallTimer->start(stallLimit, false, [this] { streamLost(); });
-        else
+        if (!player->buffering()) {
             m_stallTimer->stop();
+            return;
+        }
+        m_stallTimer->start(stallLimit, false, [this] { streamLost(); });
+        // The cache ran dry: "Auto" comes down now, not at its next look.
+        checkAuto();
     });
+    connect(player, &VideoPlayer::downloadRateChanged, this, &PlayerScreenController::readLink);
+    m_autoTimer = m_services.timers();
+    m_autoTimer->start(AutoQuality::checkInterval, true, [this] { checkAuto(); });
     // Back past the point where it stopped: the next loss starts its count afresh.
     connect(player, &VideoPlayer::positionChanged, this, [this, player] {
         if (m_lostSince && !m_reconnecting && player->position() > m_lostAt + 1000) {
@@ -209,6 +236,8 @@ QCoro::Task<> PlayerScreenController::retryStream()
         // A stream cut off before its end paused the player there.
         player()->setPaused(false);
         setReconnecting(false);
+        // Its cache starts empty, as after a change of variant.
+        m_steppedAt = m_services.now();
         co_return;
     }
     ++m_failedAttempts;
@@ -271,35 +300,105 @@ QCoro::Task<> PlayerScreenController::loadQualities(QString address)
     Q_EMIT qualitiesChanged();
 }
 
-void PlayerScreenController::chooseQuality(const QString &label)
+QString PlayerScreenController::autoLabel() const
 {
-    QString address;
-    if (label == QLatin1String(autoQuality)) {
-        address = m_masterUrl;
-    } else {
-        const auto chosen = std::find_if(m_qualities.cbegin(), m_qualities.cend(),
-                                         [&](const HlsQuality &q) { return q.label() == label; });
-        if (chosen != m_qualities.cend())
-            address = chosen->url();
-    }
-    if (!address.isEmpty())
-        switchQuality(address, label);
+    const QString label = QString::fromLatin1(autoQuality);
+    if (m_autoIndex < 0 || m_autoIndex >= m_qualities.size())
+        return label;
+    return label + QStringLiteral(" · ") + m_qualities.at(m_autoIndex).label();
 }
 
-QCoro::Task<> PlayerScreenController::switchQuality(QString address, QString label)
+void PlayerScreenController::chooseQuality(const QString &label)
+{
+    if (label == QLatin1String(autoQuality)) {
+        const qsizetype index = AutoQuality::start(m_qualities, knownLinkRate());
+        const QString address = index >= 0 ? m_qualities.at(index).url() : m_masterUrl;
+        if (!address.isEmpty())
+            switchQuality(address, label, index);
+        return;
+    }
+    const auto chosen = std::find_if(m_qualities.cbegin(), m_qualities.cend(),
+                                     [&](const HlsQuality &q) { return q.label() == label; });
+    if (chosen != m_qualities.cend())
+        switchQuality(chosen->url(), label, -1);
+}
+
+QCoro::Task<> PlayerScreenController::switchQuality(QString address, QString label,
+                                                    qsizetype autoIndex)
 {
     QPointer<PlayerScreenController> self(this);
+    // "Auto" moving on by itself, rather than the viewer choosing.
+    const bool step = autoIndex >= 0 && m_autoIndex >= 0;
+    const bool down = step && autoIndex > m_autoIndex;
     // The player keeps its pause state across the reopening; only the position travels.
+    const qint64 at = player()->position();
     ++m_ownOpenings;
-    const bool opened = co_await openMedia(address, player()->position(), failureText);
+    const Status opened = co_await player()->open(address, at);
     if (!self)
         co_return;
     --m_ownOpenings;
-    if (!opened)
+    if (!opened.ok() && !step) {
+        showFailure(failureText, opened.failure());
         co_return;
+    }
     m_streamAddress = std::move(address);
+    m_autoIndex = autoIndex;
+    m_steppedAt = m_services.now();
+    m_steppedDown = down;
     m_currentQuality = std::move(label);
     Q_EMIT currentQualityChanged();
+    // A step that finds no link is a lost stream, tried again in the new variant.
+    if (!opened.ok()) {
+        if (!m_lostSince) {
+            m_lostSince = m_services.now();
+            m_lostAt = at;
+        }
+        streamLost();
+    }
+}
+
+qint64 PlayerScreenController::knownLinkRate() const
+{
+    const qint64 steady = AutoQuality::steadyRate(m_linkReadings);
+    if (steady > 0 || !m_services.linkRate)
+        return steady;
+    return *m_services.linkRate;
+}
+
+void PlayerScreenController::readLink()
+{
+    // A second without reading says nothing of the link (the cache was full, or the film all in),
+    // and the reading before it stopped partway through its second.
+    constexpr qsizetype kept = 5;
+    const qint64 bytesPerSecond = player()->downloadRate();
+    if (bytesPerSecond > 0) {
+        m_linkReadings.append(bytesPerSecond * 8);
+        if (m_linkReadings.size() > kept)
+            m_linkReadings.removeFirst();
+    } else if (!m_linkReadings.isEmpty()) {
+        m_linkReadings.removeLast();
+    }
+    const qint64 steady = AutoQuality::steadyRate(m_linkReadings);
+    if (steady > 0 && m_services.linkRate)
+        *m_services.linkRate = steady;
+}
+
+void PlayerScreenController::checkAuto()
+{
+    VideoPlayer *player = this->player();
+    if (m_autoIndex < 0 || m_ownOpenings > 0 || m_reconnecting || player->ended())
+        return;
+    const AutoQuality::Reading reading {
+        .throughput = AutoQuality::steadyRate(m_linkReadings),
+        .aheadMs = std::max<qint64>(0, player->buffered() - player->position()),
+        .leftMs = std::max<qint64>(0, player->duration() - player->position()),
+        .waiting = player->buffering(),
+        .sinceStep = std::chrono::milliseconds(m_steppedAt.msecsTo(m_services.now())),
+        .cameDown = m_steppedDown,
+    };
+    const qsizetype next = AutoQuality::next(m_qualities, m_autoIndex, reading);
+    if (next != m_autoIndex)
+        switchQuality(m_qualities.at(next).url(), QString::fromLatin1(autoQuality), next);
 }
 
 QCoro::Task<> PlayerScreenController::reportView()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_lifecycle.h"
+#include "auto_quality.h"
 #include "hls_quality_service.h"
 #include "media_controls.h"
 #include "pip_window.h"
@@ -30,6 +31,9 @@ struct PlayerScreenServices
     // Gives an empty list at once when `stop` is requested.
     std::function<QCoro::Task<QList<HlsQuality>>(QString masterUrl, std::stop_token stop)>
         fetchQualities;
+    // The link's rate measured last in this run, bits a second (0: none yet), kept up to date by
+    // the screen for the next one; none kept when null.
+    qint64 *linkRate = nullptr;
     std::function<QCoro::Task<>(qint64 movieId, qint64 userId, qint64 seconds, QDateTime sentAt)>
         addView;
     // The signed-in user, read when the view is due.
@@ -57,6 +61,8 @@ class PlayerScreenController : public VideoScreenController, public QQmlParserSt
     Q_PROPERTY(QStringList qualityUsage READ qualityUsage NOTIFY qualitiesChanged)
     Q_PROPERTY(bool hasQualities READ hasQualities NOTIFY qualitiesChanged)
     Q_PROPERTY(QString currentQuality READ currentQuality NOTIFY currentQualityChanged)
+    // How "Auto" reads: "Auto · 360p" while it plays a variant of its choosing.
+    Q_PROPERTY(QString autoLabel READ autoLabel NOTIFY currentQualityChanged)
     Q_PROPERTY(bool isInPip READ isInPip NOTIFY isInPipChanged)
     Q_PROPERTY(bool viewCounted READ viewCounted NOTIFY viewCountedChanged)
     // The stream was lost and is being opened again where it stopped.
@@ -100,6 +106,10 @@ public:
     [[nodiscard]] static QString hourlyUse(qint64 bitsPerSecond);
     [[nodiscard]] bool hasQualities() const { return !m_qualities.isEmpty(); }
     [[nodiscard]] const QString &currentQuality() const { return m_currentQuality; }
+    [[nodiscard]] QString autoLabel() const;
+    // The variant "Auto" plays (an index into `qualities`), -1 while it leaves the choice to the
+    // player (the master playlist).
+    [[nodiscard]] qsizetype autoIndex() const { return m_autoIndex; }
     [[nodiscard]] const QString &masterUrl() const { return m_masterUrl; }
     [[nodiscard]] bool isInPip() const { return m_isInPip; }
     [[nodiscard]] bool viewCounted() const { return m_viewCounted; }
@@ -110,7 +120,8 @@ public:
 
     // Opens the film where it resumes; not awaited.
     Q_INVOKABLE void start();
-    // Reopens the stream in the chosen quality ("Auto": the master playlist) where it stands.
+    // Reopens the stream in the chosen quality where it stands; "Auto" starts on the variant the
+    // link measured so far carries (the master playlist when it cannot choose).
     Q_INVOKABLE void chooseQuality(const QString &label);
     Q_INVOKABLE void enterPip();
     Q_INVOKABLE void exitPip();
@@ -137,7 +148,15 @@ private:
     QCoro::Task<> retryStream();
     void setReconnecting(bool reconnecting);
     QCoro::Task<> loadQualities(QString address);
-    QCoro::Task<> switchQuality(QString address, QString label);
+    // Reopens the stream at `address` where it stands; `autoIndex` is the variant "Auto" moves to,
+    // -1 for a quality the viewer chose or for the master playlist.
+    QCoro::Task<> switchQuality(QString address, QString label, qsizetype autoIndex);
+    // "Auto" looks at the link and the cache, and moves to another variant when they say so.
+    void checkAuto();
+    // Takes the player's latest download rate as a reading of the link.
+    void readLink();
+    // The link's steady rate now, else the one measured last in this run; 0 when none.
+    [[nodiscard]] qint64 knownLinkRate() const;
     QCoro::Task<> reportView();
     QCoro::Task<> enterPipSteps();
     void startTimers();
@@ -172,4 +191,11 @@ private:
     QString m_masterUrl;
     QList<HlsQuality> m_qualities;
     QString m_currentQuality = QString::fromLatin1(autoQuality);
+    qsizetype m_autoIndex = -1;
+    // When the variant last changed, and whether it came down then.
+    QDateTime m_steppedAt;
+    bool m_steppedDown = false;
+    std::unique_ptr<ScreenTimer> m_autoTimer;
+    // The link's last readings in bits a second, oldest first; seconds it read nothing left out.
+    QList<qint64> m_linkReadings;
 };
