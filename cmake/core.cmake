@@ -45,9 +45,16 @@ endforeach()
 list(REMOVE_DUPLICATES ZELVANO_INCLUDE_DIRS)
 target_include_directories(zelvano_core PUBLIC ${ZELVANO_INCLUDE_DIRS})
 
+# libmpv and Qt WebEngine are not linked: the player opens libmpv when it first plays
+# (MpvLibrary) and the payment page's QML import loads the web engine, so that neither's hundreds
+# of libraries are loaded and bound before the first frame. libmpv's headers only are used here.
+# libmpv's compile flags alone, from pkg-config.
+add_library(zelvano_mpv_headers INTERFACE)
+target_include_directories(zelvano_mpv_headers SYSTEM INTERFACE ${MPV_INCLUDE_DIRS})
+target_compile_options(zelvano_mpv_headers INTERFACE ${MPV_CFLAGS_OTHER})
 target_link_libraries(zelvano_core PUBLIC
   Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::Network Qt6::DBus Qt6::OpenGL
-  Qt6::WebEngineQuick QCoro6::Core QCoro6::Network QCoro6::Qml PkgConfig::MPV PkgConfig::QRCODEGEN
+  QCoro6::Core QCoro6::Network QCoro6::Qml zelvano_mpv_headers PkgConfig::QRCODEGEN
   Qt6Keychain::Qt6Keychain Qt6::Concurrent)
 
 qt_add_executable(zelvano src/main.cpp)

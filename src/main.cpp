@@ -14,7 +14,6 @@
 #include <QQuickWindow>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <clocale>
 
@@ -22,9 +21,7 @@ Q_IMPORT_QML_PLUGIN(ZelvanoPlugin)
 
 int main(int argc, char *argv[])
 {
-    // libmpv draws through OpenGL, and the web engine must be set up before the application object.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    NativeParts::prepareGraphics();
     QGuiApplication app(argc, argv);
     // No organisation name: whatever Qt keeps for the application goes to the same plain folders
     // as ours (AppFolders), not to one more "zelvano" level below them.
@@ -46,7 +43,6 @@ int main(int argc, char *argv[])
     // Before anything reads the preferences, and only in the instance that runs.
     AppFolders::moveFormerLayout();
     NativeParts::registerAll();
-    NativeParts::initialiseVideoLibrary();
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     AppContext context({.systemKeychain = true});

@@ -1,13 +1,12 @@
 #include "mpv_player.h"
 
+#include "mpv_library.h"
 #include "mpv_properties.h"
 #include "signal_wait.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
-
-#include <mpv/client.h>
 
 #include <algorithm>
 #include <array>
@@ -82,18 +81,20 @@ std::shared_ptr<mpv_handle> MpvPlayer::createHandle(std::span<const Setting> set
 {
     // libmpv refuses to start under a numeric locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *handle = mpv_create();
+    const MpvLibrary *mpv = MpvLibrary::get();
+    mpv_handle *handle = mpv ? mpv->create() : nullptr;
     if (!handle)
         return {};
     // A setting the core refuses would leave it playing as it sees fit: no playing at all.
-    const bool accepted = std::all_of(settings.begin(), settings.end(), [handle](const auto &s) {
-        return mpv_set_option_string(handle, s.first, s.second) >= 0;
-    });
-    if (!accepted || mpv_initialize(handle) < 0) {
-        mpv_terminate_destroy(handle);
+    const bool accepted
+        = std::all_of(settings.begin(), settings.end(), [mpv, handle](const auto &s) {
+              return mpv->setOptionString(handle, s.first, s.second) >= 0;
+          });
+    if (!accepted || mpv->initialize(handle) < 0) {
+        mpv->terminateDestroy(handle);
         return {};
     }
-    return {handle, &mpv_terminate_destroy};
+    return {handle, mpv->terminateDestroy};
 }
 
 qint64 MpvPlayer::toMs(double seconds)
@@ -118,14 +119,15 @@ QByteArray MpvPlayer::demuxerOptions(const QString &address)
 
 MpvPlayer::MpvPlayer(QObject *parent)
     : VideoPlayer(parent)
+    , m_mpv(MpvLibrary::get())
     , m_handle(createHandle(settings()))
 {
     if (!m_handle)
         return;
     for (const Observed &property : observed)
-        mpv_observe_property(m_handle.get(), property.id, property.name, property.format);
-    mpv_request_log_messages(m_handle.get(), "error");
-    mpv_set_wakeup_callback(
+        m_mpv->observeProperty(m_handle.get(), property.id, property.name, property.format);
+    m_mpv->requestLogMessages(m_handle.get(), "error");
+    m_mpv->setWakeupCallback(
         m_handle.get(), [](void *self) { static_cast<MpvPlayer *>(self)->scheduleEvents(); }, this);
 }
 
@@ -141,7 +143,7 @@ void MpvPlayer::close()
     if (m_handle) {
         // After this returns the core calls nothing of ours; it stops playing at once, and the
         // last owner of the handle (this object or the video renderer) destroys it.
-        mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
+        m_mpv->setWakeupCallback(m_handle.get(), nullptr, nullptr);
         command({"stop"});
     }
     // Whoever still waits for an open learns that it will not happen.
@@ -162,7 +164,7 @@ void MpvPlayer::processEvents()
 {
     m_eventsScheduled = false;
     while (m_handle) {
-        const mpv_event *event = mpv_wait_event(m_handle.get(), 0);
+        const mpv_event *event = m_mpv->waitEvent(m_handle.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -187,7 +189,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         if (event.reply_userdata == noReply)
             break;
         if (event.error < 0)
-            settle(event.reply_userdata, false, QString::fromUtf8(mpv_error_string(event.error)));
+            settle(event.reply_userdata, false, QString::fromUtf8(m_mpv->errorString(event.error)));
         else
             m_lastAccepted = std::max<quint64>(m_lastAccepted, event.reply_userdata);
         break;
@@ -210,7 +212,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         updateLoaded(false);
         if (end->reason == MPV_END_FILE_REASON_ERROR && m_loading != 0) {
             m_failedOpen = std::exchange(m_loading, 0);
-            m_failureReason = QString::fromUtf8(mpv_error_string(end->error));
+            m_failureReason = QString::fromUtf8(m_mpv->errorString(end->error));
         }
         break;
     }
@@ -277,7 +279,7 @@ void MpvPlayer::command(std::initializer_list<const char *> args, quint64 replyI
         return;
     std::vector<const char *> argv(args);
     argv.push_back(nullptr);
-    mpv_command_async(m_handle.get(), replyId, argv.data());
+    m_mpv->commandAsync(m_handle.get(), replyId, argv.data());
 }
 
 void MpvPlayer::loadFile(const QByteArray &url, const QList<Setting> &options, quint64 replyId)
@@ -311,7 +313,7 @@ void MpvPlayer::loadFile(const QByteArray &url, const QList<Setting> &options, q
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &arguments;
     // The core copies the command before this returns.
-    mpv_command_node_async(m_handle.get(), replyId, &command);
+    m_mpv->commandNodeAsync(m_handle.get(), replyId, &command);
 }
 
 void MpvPlayer::settle(quint64 generation, bool ok, const QString &error)
@@ -380,7 +382,7 @@ void MpvPlayer::setPaused(bool paused)
     if (!m_handle)
         return;
     int flag = paused ? 1 : 0;
-    mpv_set_property_async(m_handle.get(), noReply, MpvProperty::pause, MPV_FORMAT_FLAG, &flag);
+    m_mpv->setPropertyAsync(m_handle.get(), noReply, MpvProperty::pause, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvPlayer::setVolume(int volume)
@@ -388,7 +390,8 @@ void MpvPlayer::setVolume(int volume)
     if (!m_handle)
         return;
     double value = std::clamp(volume, 0, maxVolume);
-    mpv_set_property_async(m_handle.get(), noReply, MpvProperty::volume, MPV_FORMAT_DOUBLE, &value);
+    m_mpv->setPropertyAsync(m_handle.get(), noReply, MpvProperty::volume, MPV_FORMAT_DOUBLE,
+                            &value);
 }
 
 void MpvPlayer::setMuted(bool muted)
@@ -396,5 +399,5 @@ void MpvPlayer::setMuted(bool muted)
     if (!m_handle)
         return;
     int flag = muted ? 1 : 0;
-    mpv_set_property_async(m_handle.get(), noReply, MpvProperty::mute, MPV_FORMAT_FLAG, &flag);
+    m_mpv->setPropertyAsync(m_handle.get(), noReply, MpvProperty::mute, MPV_FORMAT_FLAG, &flag);
 }

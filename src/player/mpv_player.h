@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+struct MpvLibrary;
 struct mpv_handle;
 struct mpv_event;
 struct mpv_event_property;
@@ -70,6 +71,8 @@ private:
     void loadFile(const QByteArray &url, const QList<Setting> &options, quint64 replyId);
     void settle(quint64 generation, bool ok, const QString &error);
 
+    // Set whenever the handle is: libmpv opened, which made it.
+    const MpvLibrary *m_mpv;
     std::shared_ptr<mpv_handle> m_handle;
     std::atomic_bool m_eventsScheduled = false;
     bool m_renderReady = false;

@@ -1,5 +1,6 @@
 #include "mpv_video_item.h"
 
+#include "mpv_library.h"
 #include "mpv_player.h"
 
 #include <QOpenGLContext>
@@ -7,8 +8,6 @@
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
-
-#include <mpv/render_gl.h>
 
 #include <mutex>
 
@@ -63,6 +62,8 @@ public:
         if (m_nextHandle != m_handle) {
             freeContext();
             m_handle = m_nextHandle;
+            if (m_handle)
+                m_mpv = MpvLibrary::get();
         }
         QOpenGLFramebufferObject *target = framebufferObject();
         if (!m_handle || (!m_context && !createContext())) {
@@ -71,14 +72,14 @@ public:
             gl->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
-        const uint64_t flags = mpv_render_context_update(m_context);
+        const uint64_t flags = m_mpv->renderContextUpdate(m_context);
         mpv_opengl_fbo fbo {static_cast<int>(target->handle()), target->width(), target->height(),
                             0};
         int flipY = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_context, params);
+        m_mpv->renderContextRender(m_context, params);
         // libmpv leaves its own OpenGL state behind; the scene graph expects its own.
         QQuickOpenGLUtils::resetOpenGLState();
         if ((flags & MPV_RENDER_UPDATE_FRAME) && !m_frameReported) {
@@ -95,12 +96,12 @@ private:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
                                      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_context, m_handle.get(), params) < 0) {
+        if (m_mpv->renderContextCreate(&m_context, m_handle.get(), params) < 0) {
             m_context = nullptr;
             return false;
         }
         // Called from libmpv's threads: only ask the item, on its own thread, for a new frame.
-        mpv_render_context_set_update_callback(
+        m_mpv->renderContextSetUpdateCallback(
             m_context, [](void *relay) { static_cast<Relay *>(relay)->post(&QQuickItem::update); },
             m_relay.get());
         m_frameReported = false;
@@ -111,13 +112,15 @@ private:
     void freeContext()
     {
         if (m_context)
-            mpv_render_context_free(m_context);
+            m_mpv->renderContextFree(m_context);
         m_context = nullptr;
     }
 
     std::shared_ptr<Relay> m_relay;
     std::shared_ptr<mpv_handle> m_handle;
     std::shared_ptr<mpv_handle> m_nextHandle;
+    // Set with the first handle: libmpv opened, which made it.
+    const MpvLibrary *m_mpv = nullptr;
     mpv_render_context *m_context = nullptr;
     bool m_frameReported = false;
 };

@@ -2,6 +2,7 @@
 
 #include "api_constants.h"
 #include "movie.h"
+#include "native_parts.h"
 #include "network_image_provider.h"
 #include "recording_server.h"
 #include "router.h"
@@ -205,9 +206,13 @@ namespace TestSupport {
 
 void prepareApplication()
 {
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+        NativeParts::prepareGraphics();
+    } else {
+        // Offscreen has no OpenGL: Qt Quick draws with its software renderer there, and the web
+        // engine, which needs a shared context all the same, is set up to make one of its own.
+        QtWebEngineQuick::initialize();
+    }
 }
 
 void afterApplication()

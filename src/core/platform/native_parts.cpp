@@ -2,12 +2,12 @@
 
 #include "app_folders.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTextStream>
-
-#include <mpv/client.h>
 
 namespace NativeParts {
 namespace {
@@ -25,6 +25,12 @@ void requireFolder(const QString &part, const QString &path)
 
 } // namespace
 
+void prepareGraphics()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 void registerAll()
 {
     requireFolder(QStringLiteral("documents folder"),
@@ -34,19 +40,6 @@ void registerAll()
     requireFolder(QStringLiteral("offline copies"), AppFolders::data());
     if (!QDBusConnection::sessionBus().isConnected())
         report(QStringLiteral("screen wake lock"), QStringLiteral("no session bus"));
-}
-
-bool initialiseVideoLibrary()
-{
-    const unsigned long version = mpv_client_api_version();
-    if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
-        report(QStringLiteral("libmpv"),
-               QStringLiteral("client API %1 does not match %2")
-                   .arg(version >> 16)
-                   .arg(MPV_CLIENT_API_VERSION >> 16));
-        return false;
-    }
-    return true;
 }
 
 } // namespace NativeParts

@@ -1,13 +1,15 @@
 #pragma once
 
 // The platform parts the application relies on, checked once before any screen: documents
-// folder, preference store, image cache folder, session bus (screen wake lock, keychain) and the
-// video library. A part that fails is reported with one line and start-up goes on without it.
+// folder, preference store, image cache folder and session bus (screen wake lock, keychain). A part
+// that fails is reported with one line and start-up goes on without it. The video library is
+// checked when the first player opens it (MpvLibrary), the web engine when the payment page loads.
 namespace NativeParts {
 
-void registerAll();
+// Before the application object: Qt Quick draws through OpenGL, which libmpv draws with, and its
+// OpenGL contexts share their resources, which the web engine needs when the payment page loads it.
+void prepareGraphics();
 
-// libmpv is loaded and speaks the client API this build was made against.
-bool initialiseVideoLibrary();
+void registerAll();
 
 } // namespace NativeParts
