@@ -9,15 +9,18 @@
 // that counts. The clock starts just before the process is started. Each program keeps its
 // settings and caches in a temporary folder of its own; one uncounted start of each warms them
 // (and the system's file cache), as on any start but the very first. Runs alternate which
-// program goes first.
+// program goes first. The home screen and the bare window are also weighed at rest: their
+// resident memory three seconds after that frame (the posters on screen loaded by then).
 
 #include "bench_support.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -27,10 +30,32 @@
 namespace {
 
 constexpr int waitMs = 60'000;
+constexpr unsigned long restMs = 3000;
 
-// Starts the program and waits for the probe's line; milliseconds from start to that frame.
-std::optional<double> timeStart(const QString &program, const QString &probe,
-                                const QTemporaryDir &home)
+struct Start
+{
+    double shownMs = 0; // from the process' start to the frame that counts
+    double restMiB = 0; // resident memory at rest, when asked for
+};
+
+// VmRSS of a running process, in MiB; 0 when it cannot be read.
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts the program and waits for the probe's line; with `weigh`, then waits for the program
+// to come to rest and reads its resident memory.
+std::optional<Start> timeStart(const QString &program, const QString &probe,
+                               const QTemporaryDir &home, bool weigh)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/bench-plugins");
@@ -54,11 +79,20 @@ std::optional<double> timeStart(const QString &program, const QString &probe,
             shown = std::chrono::duration<double, std::milli>(frame - started).count();
         }
     }
+    if (!shown) {
+        process.kill();
+        process.waitForFinished();
+        QTextStream(stderr) << program << " showed no first frame:\n" << output << Qt::endl;
+        return std::nullopt;
+    }
+    Start start {.shownMs = *shown};
+    if (weigh) {
+        QThread::msleep(restMs);
+        start.restMiB = residentMiB(process.processId());
+    }
     process.kill();
     process.waitForFinished();
-    if (!shown)
-        QTextStream(stderr) << program << " showed no first frame:\n" << output << Qt::endl;
-    return shown;
+    return start;
 }
 
 } // namespace
@@ -79,32 +113,38 @@ int main(int argc, char *argv[])
     // from the cost of reaching the catalogue.
     struct Side
     {
-        Side(const char *label, const char *program, const char *probe)
+        Side(const char *label, const char *program, const char *probe, bool weigh)
             : label(label)
             , program(program)
             , probe(probe)
+            , weigh(weigh)
         { }
 
         const char *label;
         QString program;
         QString probe;
+        bool weigh;
         QTemporaryDir home;
         std::vector<double> samples;
+        std::vector<double> resident;
     };
     Side sides[] = {
-        {"ZELVANO, home screen with its catalogue:", "zelvano", "zelvanofirstframe:home"},
-        {"ZELVANO, its window's first frame:      ", "zelvano", "zelvanofirstframe"},
-        {"bare Qt Quick Material window:          ", "bench_material_window", "zelvanofirstframe"},
+        {"ZELVANO, home screen with its catalogue:", "zelvano", "zelvanofirstframe:home", true},
+        {"ZELVANO, its window's first frame:      ", "zelvano", "zelvanofirstframe", false},
+        {"bare Qt Quick Material window:          ", "bench_material_window", "zelvanofirstframe",
+         true},
     };
     // Each run starts the three in turn, from another one each time.
     for (int i = -1; i < runs; ++i) {
         for (int k = 0; k < 3; ++k) {
             Side &side = sides[(i + 1 + k) % 3];
-            const auto shown = timeStart(side.program, side.probe, side.home);
-            if (!shown)
+            const auto start = timeStart(side.program, side.probe, side.home, side.weigh);
+            if (!start)
                 return 1;
-            if (i >= 0)
-                side.samples.push_back(*shown);
+            if (i >= 0) {
+                side.samples.push_back(start->shownMs);
+                side.resident.push_back(start->restMiB);
+            }
         }
     }
 
@@ -117,10 +157,17 @@ int main(int argc, char *argv[])
         out << "  " << side.label << " median " << figures.median << " ms, mean " << figures.mean
             << " ms, best " << figures.min << " ms" << Qt::endl;
     }
-    const double ratio = BenchSupport::summarise(sides[0].samples).median
-        / BenchSupport::summarise(sides[2].samples).median;
+    const auto median
+        = [](const std::vector<double> &values) { return BenchSupport::summarise(values).median; };
+    out.setRealNumberPrecision(1);
+    out << "resident memory at rest (median): home screen " << median(sides[0].resident)
+        << " MiB, bare window " << median(sides[2].resident) << " MiB" << Qt::endl;
     out.setRealNumberPrecision(2);
-    out << "  ratio (medians, home screen / bare window): " << ratio << " (goal <= 1.50)"
-        << Qt::endl;
+    out << "  home screen / bare window: " << median(sides[0].samples) / median(sides[2].samples)
+        << " (goal <= 1.50)" << Qt::endl;
+    out << "  first frame / bare window: " << median(sides[1].samples) / median(sides[2].samples)
+        << " (goal <= 1.20)" << Qt::endl;
+    out << "  memory at rest, home screen / bare window: "
+        << median(sides[0].resident) / median(sides[2].resident) << " (goal <= 1.30)" << Qt::endl;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app_context.h"
 #include "app_folders.h"
 #include "decoded_image_cache.h"
+#include "home_controller.h"
 #include "native_parts.h"
 #include "network_image_provider.h"
 #include "router.h"
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     AppContext context({.systemKeychain = true});
+
+    HomeServices::fromContext(context).prefetch();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

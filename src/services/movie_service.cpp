@@ -22,6 +22,18 @@ std::optional<QList<Movie>> readMovies(JsonReader &json)
     return JsonRecords::readArray<Movie>(json, &Movie::fromJson);
 }
 
+// Reads a list answer off the interface thread: a catalogue of ten thousand films takes tens of
+// milliseconds to read, which the screens built meanwhile would otherwise wait for. The text is
+// shared with the worker, not copied. The future is made outside the co_await expression: GCC 12
+// mishandles temporaries with captures inside one.
+template<typename Answer>
+QCoro::Task<Answer> readOffThread(Answer (*read)(QByteArrayView), QByteArray text)
+{
+    QFuture<Answer> answer
+        = QtConcurrent::run([read, text = std::move(text)] { return read(text); });
+    co_return co_await answer;
+}
+
 } // namespace
 
 Result<QList<Movie>> MovieService::readAllMoviesAnswer(QByteArrayView json)
@@ -73,13 +85,15 @@ QCoro::Task<Result<QList<Movie>>> MovieService::getAllMovies()
     const auto answer = co_await m_client.getJsonText(QStringLiteral("getAllMovies"));
     if (!answer.ok())
         co_return answer.failure();
-    co_return readAllMoviesAnswer(answer.value());
+    co_return co_await readOffThread(&readAllMoviesAnswer, answer.value());
 }
 
 QCoro::Task<QList<Movie>> MovieService::getFreeMovies()
 {
     const auto answer = co_await m_client.getJsonText(QStringLiteral("getFreeMovies"));
-    co_return answer.ok() ? readFreeMoviesAnswer(answer.value()) : QList<Movie>();
+    if (!answer.ok())
+        co_return QList<Movie>();
+    co_return co_await readOffThread(&readFreeMoviesAnswer, answer.value());
 }
 
 QCoro::Task<QList<Movie>> MovieService::getRentalMovies()
@@ -115,7 +129,7 @@ QCoro::Task<Result<QList<Movie>>> MovieService::fetchMovies(QString endpoint, Fo
     const auto answer = co_await m_client.getJsonText(endpoint, query);
     if (!answer.ok())
         co_return answer.failure();
-    co_return readMovieArrayAnswer(answer.value());
+    co_return co_await readOffThread(&readMovieArrayAnswer, answer.value());
 }
 
 QCoro::Task<qint64> MovieService::countLikes(qint64 movieId)
@@ -133,8 +147,7 @@ QCoro::Task<qint64> MovieService::countStatistics(QString endpoint, qint64 movie
     const auto answer = co_await m_client.getJsonText(endpoint);
     if (!answer.ok())
         co_return 0;
-    // The text is shared with the worker, not copied. The future is made outside the co_await
-    // expression: GCC 12 mishandles temporaries with captures inside one.
+    // Off the interface thread, as the lists are.
     QFuture<qint64> counted = QtConcurrent::run(
         [text = answer.value(), movieId] { return MovieStatistics::count(text, movieId); });
     co_return co_await counted;
