@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -109,15 +110,19 @@ void bareParse(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-// The list in the service's order (each series' episodes already in order), or shuffled.
+// The list in the service's order (each series' episodes already in order), or shuffled; all of
+// its entries, or a home row's fifteen.
 void displayItems(benchmark::State &state)
 {
     QList<Movie> films = decode(answer()).value();
     if (state.range(0) == 1)
         std::shuffle(films.begin(), films.end(), QRandomGenerator(7));
+    const qsizetype limit
+        = state.range(1) > 0 ? state.range(1) : std::numeric_limits<qsizetype>::max();
     for (auto _ : state)
-        benchmark::DoNotOptimize(buildDisplayItems(films));
-    state.SetLabel(state.range(0) == 0 ? "service order" : "shuffled");
+        benchmark::DoNotOptimize(buildDisplayItems(films, limit));
+    state.SetLabel(std::string(state.range(0) == 0 ? "service order" : "shuffled")
+                   + (state.range(1) > 0 ? ", first 15" : ", all"));
 }
 
 // Keeps each benchmark's real time per iteration, for the ratio printed after the table.
@@ -144,7 +149,13 @@ public:
 
 BENCHMARK(clientDecode)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(displayItems)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(displayItems)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 15})
+    ->Args({1, 15})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 int main(int argc, char *argv[])
 {

@@ -1,7 +1,6 @@
 #include "app_context.h"
 #include "app_folders.h"
 #include "decoded_image_cache.h"
-#include "home_controller.h"
 #include "native_parts.h"
 #include "network_image_provider.h"
 #include "router.h"
@@ -48,7 +47,10 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     AppContext context({.systemKeychain = true});
 
-    HomeServices::fromContext(context).prefetch();
+    // The catalogue is asked for before the QML engine builds the first screens, so that its
+    // answer arrives while they load. (The home rows' lists follow it, as on any refresh: asked
+    // for here too, their reading would compete with the first frame.)
+    context.allMoviesProvider()->watch();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -2,6 +2,7 @@
 
 #include "json_reader.h"
 #include "json_scalar.h"
+#include "text_pool.h"
 
 Movie::Movie(qint64 id, QString title, QString type, QString saison, QString episode,
              QString auteur, QString synopsis, QString categorie, double prix, QString forfait,
@@ -44,6 +45,8 @@ std::optional<Movie> Movie::fromJson(JsonReader &json)
         json.skip();
         return std::nullopt;
     }
+    // Films come by the thousand, in lists that repeat one another.
+    TextPool &texts = TextPool::catalogue();
     Movie movie;
     movie.m_valid = true;
     // One bit per text member whose last value is of another type.
@@ -59,14 +62,14 @@ std::optional<Movie> Movie::fromJson(JsonReader &json)
         }
         for (const TextMember &field : textFormMembers) {
             if (key == field.key) {
-                movie.*field.member = json.readScalar().textForm();
+                movie.*field.member = texts.intern(json.readScalar().textForm());
                 return;
             }
         }
         for (quint32 bit = 0; const TextMember &field : textMembers) {
             if (key == field.key) {
                 if (auto value = JsonRead::text(json.readScalar())) {
-                    movie.*field.member = *std::move(value);
+                    movie.*field.member = texts.intern(*std::move(value));
                     unreadable &= ~(1U << bit);
                 } else {
                     unreadable |= 1U << bit;

@@ -4,6 +4,7 @@
 #include "json_records.h"
 #include "json_scalar.h"
 #include "movie_statistics.h"
+#include "text_pool.h"
 
 #include <QCoroFuture>
 #include <QJsonArray>
@@ -23,14 +24,18 @@ std::optional<QList<Movie>> readMovies(JsonReader &json)
 }
 
 // Reads a list answer off the interface thread: a catalogue of ten thousand films takes tens of
-// milliseconds to read, which the screens built meanwhile would otherwise wait for. The text is
-// shared with the worker, not copied. The future is made outside the co_await expression: GCC 12
-// mishandles temporaries with captures inside one.
+// milliseconds to read, which the screens built meanwhile would otherwise wait for. The films'
+// texts come from the catalogue's pool, which then lets go of those that only lists replaced
+// since the last reading held. The text is shared with the worker, not copied. The future is
+// made outside the co_await expression: GCC 12 mishandles temporaries with captures inside one.
 template<typename Answer>
 QCoro::Task<Answer> readOffThread(Answer (*read)(QByteArrayView), QByteArray text)
 {
-    QFuture<Answer> answer
-        = QtConcurrent::run([read, text = std::move(text)] { return read(text); });
+    QFuture<Answer> answer = QtConcurrent::run([read, text = std::move(text)] {
+        Answer films = read(text);
+        TextPool::catalogue().prune();
+        return films;
+    });
     co_return co_await answer;
 }
 

@@ -71,6 +71,10 @@ private Q_SLOTS:
                              film("d", "Films"),        film("e", "Film "), film("f", ""),
                              film("g", "documentaire"), film("h", "SERIE")}
             << QStringList {"a", "b", "c", "h [/]"};
+        QTest::newRow("films before series, wherever they stand")
+            << QList<Movie> {episode("S", "1", "1"), film("a", "Film"), episode("S", "1", "2"),
+                             film("b", "Film")}
+            << QStringList {"a", "b", "S [1/1 1/2]"};
         QTest::newRow("empty list") << QList<Movie>() << QStringList();
     }
 
@@ -78,6 +82,12 @@ private Q_SLOTS:
     {
         QFETCH(QList<Movie>, movies);
         QTEST(describe(buildDisplayItems(movies)), "entries");
+
+        // A row keeps the first entries: made with a limit, they are the same ones.
+        QFETCH(QStringList, entries);
+        for (qsizetype limit = 0; limit <= entries.size() + 1; ++limit)
+            QCOMPARE(describe(buildDisplayItems(movies, limit)),
+                     entries.first(std::min(limit, entries.size())));
     }
 
     void representativeIsTheLastEpisode()

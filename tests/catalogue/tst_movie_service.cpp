@@ -2,6 +2,7 @@
 #include "movie_service.h"
 #include "recording_server.h"
 #include "test_support.h"
+#include "text_pool.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -154,6 +155,41 @@ private Q_SLOTS:
         const QString endpoint = QStringLiteral("getMoviesForRental");
         m_server.drop(endpoint);
         QVERIFY(TestSupport::awaitTask(service().getRentalMovies()).isEmpty());
+    }
+
+    // The same film in two lists, and a field two films repeat, are held once; texts that no
+    // list holds any more are let go at the next reading.
+    void listsShareTheirTexts()
+    {
+        const QByteArray tagged
+            = R"([{"id": 31, "title": "Sarraounia - listes", "type": "Film", "auteur": "Med Hondo"},
+                  {"id": 32, "title": "Camp de Thiaroye - listes", "type": "Film"}])";
+        m_server.answer(QStringLiteral("getAllMovies"), tagged);
+        m_server.answer(QStringLiteral("getFreeMovies"), R"({"message": )" + tagged + "}");
+        m_server.answer(QStringLiteral("getMoviesForRental"), twoFilms);
+        const auto sameText = [](const QString &a, const QString &b) {
+            return a == b && a.constData() == b.constData();
+        };
+        {
+            const auto all = TestSupport::awaitTask(service().getAllMovies());
+            const QList<Movie> free = TestSupport::awaitTask(service().getFreeMovies());
+            QVERIFY(all.ok());
+            QCOMPARE(all.value().size(), 2);
+            QCOMPARE(free.size(), 2);
+            QVERIFY(sameText(all.value()[0].title(), free[0].title()));
+            QVERIFY(sameText(all.value()[0].auteur(), free[0].auteur()));
+            QVERIFY(sameText(all.value()[0].type(), all.value()[1].type()));
+            QVERIFY(sameText(all.value()[1].type(), free[1].type()));
+        }
+        // Whether the pool has a copy of `text`: else it takes the one it is given.
+        const auto pooled = [](const QString &text) {
+            const QString own(text.constData(), text.size());
+            return TextPool::catalogue().intern(own).constData() != own.constData();
+        };
+        // Read while the list it gives is still held: what that list holds stays.
+        TestSupport::awaitTask(service().getRentalMovies());
+        QVERIFY(!pooled(QStringLiteral("Camp de Thiaroye - listes")));
+        QVERIFY(pooled(QStringLiteral("Touki Bouki")));
     }
 
     void rentedMoviesAskForTheUser()

@@ -89,6 +89,8 @@ std::optional<QList<Record>> readArray(JsonReader &json, ReadOne readOne)
     }
     if (!readable)
         return std::nullopt;
+    // Lists are kept as they are read: no room for more.
+    records.squeeze();
     return records;
 }
 

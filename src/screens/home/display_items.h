@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <limits>
+
 // One entry of a home row: a film, or a series folded into the episode that stands for it.
 struct DisplayItem
 {
@@ -16,5 +18,9 @@ struct DisplayItem
 
 // Films first, in list order; then one entry per series title (compared exactly), in the order
 // the titles first appear, its episodes sorted by season then episode number (a number that does
-// not read counts as 0) and represented by the last of them. Other types are left out.
-[[nodiscard]] QList<DisplayItem> buildDisplayItems(const QList<Movie> &movies);
+// not read counts as 0) and represented by the last of them. Other types are left out. Only the
+// first `limit` entries are made: a row of fifteen over a list of thousands of films reads no
+// further than its fifteenth film.
+[[nodiscard]] QList<DisplayItem> buildDisplayItems(const QList<Movie> &movies,
+                                                   qsizetype limit
+                                                   = std::numeric_limits<qsizetype>::max());

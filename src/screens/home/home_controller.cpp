@@ -18,12 +18,6 @@ HomeServices HomeServices::fromContext(AppContext &context)
             .router = context.router()};
 }
 
-void HomeServices::prefetch() const
-{
-    for (AsyncProvider *list : {allMovies, streamingMovies, rentalMovies, freeMovies})
-        list->watch();
-}
-
 HomeController::HomeController(QObject *parent)
     : HomeController(HomeServices::fromContext(*AppContext::instance()), parent)
 { }

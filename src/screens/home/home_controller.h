@@ -24,9 +24,6 @@ struct HomeServices
     Router *router = nullptr;
 
     [[nodiscard]] static HomeServices fromContext(AppContext &context);
-    // Asks for every list the page shows: the application does so before the QML engine builds
-    // the first screens, so that the answers arrive and are read meanwhile.
-    void prefetch() const;
 };
 
 // The home screen's state and handlers: the all-films list (loading, error or data), the

@@ -63,9 +63,7 @@ void HomeRow::seeAll()
 
 void HomeRow::takeList()
 {
-    QList<DisplayItem> items = buildDisplayItems(MoviesProvider::movies(m_provider));
-    if (items.size() > maxEntries)
-        items.resize(maxEntries);
+    QList<DisplayItem> items = buildDisplayItems(MoviesProvider::movies(m_provider), maxEntries);
     beginResetModel();
     m_items = std::move(items);
     endResetModel();

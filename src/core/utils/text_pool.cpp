@@ -1,0 +1,33 @@
+#include "text_pool.h"
+
+TextPool &TextPool::catalogue()
+{
+    static TextPool pool;
+    return pool;
+}
+
+QString TextPool::intern(QString text)
+{
+    // The empty text holds no memory to share.
+    if (text.isEmpty())
+        return text;
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_texts.constFind(text);
+    if (found != m_texts.cend())
+        return *found;
+    m_texts.insert(text);
+    return text;
+}
+
+void TextPool::prune()
+{
+    const std::lock_guard lock(m_mutex);
+    // A text the pool alone holds is shared with nothing.
+    m_texts.removeIf([](const QString &text) { return text.isDetached(); });
+}
+
+qsizetype TextPool::size() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_texts.size();
+}
