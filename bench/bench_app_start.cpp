@@ -15,7 +15,6 @@
 #include "bench_support.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -37,20 +36,6 @@ struct Start
     double shownMs = 0; // from the process' start to the frame that counts
     double restMiB = 0; // resident memory at rest, when asked for
 };
-
-// VmRSS of a running process, in MiB; 0 when it cannot be read.
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // Starts the program and waits for the probe's line; with `weigh`, then waits for the program
 // to come to rest and reads its resident memory.
@@ -88,7 +73,7 @@ std::optional<Start> timeStart(const QString &program, const QString &probe,
     Start start {.shownMs = *shown};
     if (weigh) {
         QThread::msleep(restMs);
-        start.restMiB = residentMiB(process.processId());
+        start.restMiB = BenchSupport::residentMiB(process.processId());
     }
     process.kill();
     process.waitForFinished();

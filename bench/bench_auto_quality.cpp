@@ -27,14 +27,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
-#include <clocale>
 #include <memory>
 #include <optional>
 
@@ -156,9 +154,9 @@ std::optional<Playing> play(AppContext &context, RootWindow &window, const QVari
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    TestSupport::prepareApplication();
     QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    TestSupport::afterApplication();
     QTextStream out(stdout);
     QTemporaryDir scratch;
     const QString dataDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();

@@ -17,14 +17,11 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <malloc.h>
-
-#include <clocale>
 
 using namespace TestSupport;
 
@@ -70,9 +67,9 @@ bool cycle(LocalServiceWindow &window, const Movie &film, const PlaybackSource &
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    TestSupport::prepareApplication();
     QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    TestSupport::afterApplication();
     QTextStream out(stdout);
     const int cycles = argc > 1 ? std::max(10, QByteArray(argv[1]).toInt()) : 100;
 

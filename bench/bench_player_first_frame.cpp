@@ -16,14 +16,12 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
-#include <clocale>
 #include <optional>
 #include <vector>
 
@@ -91,9 +89,9 @@ std::optional<double> runMpv(const QString &url)
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    TestSupport::prepareApplication();
     QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    TestSupport::afterApplication();
     QTextStream out(stdout);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
 

@@ -37,9 +37,10 @@ Figures summarise(std::vector<double> samples)
             samples.front()};
 }
 
-double residentMiB()
+double residentMiB(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status")
+                     .arg(pid > 0 ? QString::number(pid) : QStringLiteral("self")));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> lines = status.readAll().split('\n');

@@ -27,8 +27,9 @@ struct Figures
 
 Figures summarise(std::vector<double> samples);
 
-// The process' resident memory, from /proc.
-double residentMiB();
+// A process' resident memory in MiB, from /proc: this process' unless `pid` is given; 0 when it
+// cannot be read.
+double residentMiB(qint64 pid = 0);
 // The steady clock, in nanoseconds.
 qint64 nowNs();
 

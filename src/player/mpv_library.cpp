@@ -1,7 +1,8 @@
 #include "mpv_library.h"
 
+#include "native_parts.h"
+
 #include <QLibrary>
-#include <QTextStream>
 
 #include <optional>
 
@@ -71,7 +72,7 @@ const MpvLibrary *MpvLibrary::get()
         QString failure;
         std::optional<MpvLibrary> opened = open(failure);
         if (!opened)
-            QTextStream(stderr) << "ZELVANO: libmpv unavailable: " << failure << '\n';
+            NativeParts::report(QStringLiteral("libmpv"), failure);
         return opened;
     }();
     return api ? &*api : nullptr;

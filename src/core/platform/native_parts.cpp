@@ -10,12 +10,13 @@
 #include <QTextStream>
 
 namespace NativeParts {
-namespace {
 
 void report(const QString &part, const QString &reason)
 {
     QTextStream(stderr) << "ZELVANO: " << part << " unavailable: " << reason << '\n';
 }
+
+namespace {
 
 void requireFolder(const QString &part, const QString &path)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The platform parts the application relies on, checked once before any screen: documents
 // folder, preference store, image cache folder and session bus (screen wake lock, keychain). A part
 // that fails is reported with one line and start-up goes on without it. The video library is
@@ -11,5 +13,8 @@ namespace NativeParts {
 void prepareGraphics();
 
 void registerAll();
+
+// The one console line of a part that is not there.
+void report(const QString &part, const QString &reason);
 
 } // namespace NativeParts

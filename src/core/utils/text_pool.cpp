@@ -25,9 +25,3 @@ void TextPool::prune()
     // A text the pool alone holds is shared with nothing.
     m_texts.removeIf([](const QString &text) { return text.isDetached(); });
 }
-
-qsizetype TextPool::size() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_texts.size();
-}

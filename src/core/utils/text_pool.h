@@ -20,9 +20,8 @@ public:
     [[nodiscard]] QString intern(QString text);
     // Lets go of the texts that no record holds any more.
     void prune();
-    [[nodiscard]] qsizetype size() const;
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     QSet<QString> m_texts;
 };
