@@ -31,6 +31,9 @@ supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+# A sanitizer's report is the last thing a failing program prints: no debugger stack dump after
+# it, which would push the report out of a shortened log.
+export QTEST_DISABLE_STACK_DUMP=1
 run_suite build-asan -LE "gui|webengine"
 # Every program keeps the leak check: the sanitizer build keeps Mesa's driver loaded to the end
 # (tests/sanitizers/keep_graphics_driver.cpp) and lsan.supp names the libraries that keep blocks

@@ -95,4 +95,6 @@ private:
     bool m_valid = false;
 };
 
+// Its members move as plain bytes, so lists of films grow and shrink without copying each one.
+Q_DECLARE_TYPEINFO(Movie, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(Movie)
