@@ -39,6 +39,8 @@ int main(int argc, char *argv[])
     // libmpv refuses to start under a numeric locale with a decimal comma; QLocale still reports
     // the user's locale.
     std::setlocale(LC_NUMERIC, "C");
+    // The graphics driver loads on a thread of its own while the first screens load.
+    NativeParts::startSharedGraphics();
 
     // Before anything reads the preferences, and only in the instance that runs.
     AppFolders::moveFormerLayout();
@@ -66,6 +68,7 @@ int main(int argc, char *argv[])
     instance.setWindow(window);
 
     WindowPlacement::applyMainWindowOptions(*window);
+    NativeParts::finishSharedGraphics();
     window->show();
     window->requestActivate();
 

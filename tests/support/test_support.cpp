@@ -217,6 +217,10 @@ void prepareApplication()
 
 void afterApplication()
 {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+        NativeParts::startSharedGraphics();
+        NativeParts::finishSharedGraphics();
+    }
     std::setlocale(LC_NUMERIC, "C");
 }
 

@@ -5,9 +5,17 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <memory>
+#include <thread>
+
+// Qt's own: the context QGuiApplication makes at its start when told to share contexts.
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace NativeParts {
 
@@ -24,12 +32,55 @@ void requireFolder(const QString &part, const QString &path)
         report(part, path.isEmpty() ? QStringLiteral("no such folder") : path);
 }
 
+std::thread sharedGraphicsMaker;
+std::unique_ptr<QOpenGLContext> sharedGraphics;
+
+void waitForSharedGraphics()
+{
+    if (sharedGraphicsMaker.joinable())
+        sharedGraphicsMaker.join();
+}
+
+// Runs as the application object goes, while the platform still stands.
+void dropSharedGraphics()
+{
+    waitForSharedGraphics();
+    if (qt_gl_global_share_context() == sharedGraphics.get())
+        qt_gl_set_global_share_context(nullptr);
+    sharedGraphics.reset();
+}
+
 } // namespace
 
 void prepareGraphics()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void startSharedGraphics()
+{
+    QThread *guiThread = QCoreApplication::instance()->thread();
+    sharedGraphicsMaker = std::thread([guiThread] {
+        auto context = std::make_unique<QOpenGLContext>();
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        if (!context->create())
+            return;
+        // Both go with the application object on its thread, where they are deleted.
+        context->shareGroup()->moveToThread(guiThread);
+        context->moveToThread(guiThread);
+        sharedGraphics = std::move(context);
+    });
+    qAddPostRoutine(dropSharedGraphics);
+}
+
+void finishSharedGraphics()
+{
+    waitForSharedGraphics();
+    if (!sharedGraphics) {
+        report(QStringLiteral("shared OpenGL context"), QStringLiteral("could not be made"));
+        return;
+    }
+    qt_gl_set_global_share_context(sharedGraphics.get());
 }
 
 void registerAll()
