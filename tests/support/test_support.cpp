@@ -204,9 +204,19 @@ void saveShot(QQuickWindow *window, const QString &name)
 
 namespace TestSupport {
 
+namespace {
+
+// Offscreen has no OpenGL.
+bool drawsWithOpenGL()
+{
+    return qgetenv("QT_QPA_PLATFORM") != "offscreen";
+}
+
+} // namespace
+
 void prepareApplication()
 {
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+    if (drawsWithOpenGL()) {
         NativeParts::prepareGraphics();
     } else {
         // Offscreen has no OpenGL: Qt Quick draws with its software renderer there, and the web
@@ -217,7 +227,7 @@ void prepareApplication()
 
 void afterApplication()
 {
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+    if (drawsWithOpenGL()) {
         NativeParts::startSharedGraphics();
         NativeParts::finishSharedGraphics();
     }

@@ -12,11 +12,8 @@ QString TextPool::intern(QString text)
     if (text.isEmpty())
         return text;
     const std::lock_guard lock(m_mutex);
-    const auto found = m_texts.constFind(text);
-    if (found != m_texts.cend())
-        return *found;
-    m_texts.insert(text);
-    return text;
+    // One lookup: a text already there is kept, and the pool's copy comes back.
+    return *m_texts.insert(std::move(text));
 }
 
 void TextPool::prune()
