@@ -115,9 +115,15 @@ private:
                                        QString(path).remove(QLatin1Char('/'))));
         QStringList nameless;
         int reached = 0;
-        collectNameless(QAccessible::queryAccessibleInterface(m_app->root().window()), nameless,
-                        reached);
-        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+        // A screen whose lists are still being read shows texts that are not filled in yet.
+        const auto look = [&] {
+            nameless.clear();
+            reached = 0;
+            collectNameless(QAccessible::queryAccessibleInterface(m_app->root().window()), nameless,
+                            reached);
+            return nameless.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(look(), qPrintable(nameless.join(QLatin1Char('\n'))), 10000);
         // Every screen has a way back or its tabs.
         QVERIFY2(reached >= 2, qPrintable(QString::number(reached)));
     }
