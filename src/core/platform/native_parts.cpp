@@ -13,8 +13,8 @@
 #include <memory>
 #include <thread>
 
-// Qt's own: the context QGuiApplication makes at its start when told to share contexts.
-Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+// Qt's own setter of QOpenGLContext::globalShareContext(), exported but declared only in a
+// private header.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace NativeParts {
@@ -45,7 +45,7 @@ void waitForSharedGraphics()
 void dropSharedGraphics()
 {
     waitForSharedGraphics();
-    if (qt_gl_global_share_context() == sharedGraphics.get())
+    if (QOpenGLContext::globalShareContext() == sharedGraphics.get())
         qt_gl_set_global_share_context(nullptr);
     sharedGraphics.reset();
 }
