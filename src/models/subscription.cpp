@@ -1,6 +1,6 @@
 #include "subscription.h"
 
-#include "json_scalar.h"
+#include "json_records.h"
 
 SubscriptionPlan::SubscriptionPlan(qint64 id, QString formule, qint64 total, qint64 consomme,
                                    qint64 restant, double montant, QString datePaiement)
@@ -13,19 +13,40 @@ SubscriptionPlan::SubscriptionPlan(qint64 id, QString formule, qint64 total, qin
     , m_datePaiement(std::move(datePaiement))
 { }
 
-std::optional<SubscriptionPlan> SubscriptionPlan::fromJson(const QJsonObject &json)
+namespace {
+
+// An entry as the history writes it. The payment mode and reference are not kept, but another
+// type there still means a broken entry.
+struct HistoryEntry
 {
-    const auto formule = JsonRead::text(json.value(QLatin1String("formule")));
-    const auto datePaiement = JsonRead::text(json.value(QLatin1String("date_paiement")));
-    // Not kept, but a payment mode or reference of another type still means a broken entry.
-    const bool paymentReadable = JsonRead::text(json.value(QLatin1String("mode_paiement")))
-        && JsonRead::text(json.value(QLatin1String("reference")));
-    if (!formule || !datePaiement || !paymentReadable)
+    qint64 id = 0;
+    QString formule;
+    qint64 total = 0;
+    qint64 consomme = 0;
+    qint64 restant = 0;
+    double montant = 0.0;
+    QString datePaiement;
+    QString modePaiement;
+    QString reference;
+};
+
+} // namespace
+
+std::optional<SubscriptionPlan> SubscriptionPlan::fromJson(JsonReader &json)
+{
+    static const JsonRecords::Fields<HistoryEntry> fields
+        = {.texts = {{"formule", &HistoryEntry::formule},
+                     {"date_paiement", &HistoryEntry::datePaiement},
+                     {"mode_paiement", &HistoryEntry::modePaiement},
+                     {"reference", &HistoryEntry::reference}},
+           .wholes = {{"id", &HistoryEntry::id},
+                      {"total", &HistoryEntry::total},
+                      {"consomme", &HistoryEntry::consomme},
+                      {"restant", &HistoryEntry::restant}},
+           .reals = {{"montant", &HistoryEntry::montant}}};
+    auto entry = JsonRecords::readRecord(json, fields);
+    if (!entry)
         return std::nullopt;
-    return SubscriptionPlan(JsonRead::wholeNumber(json.value(QLatin1String("id"))), *formule,
-                            JsonRead::wholeNumber(json.value(QLatin1String("total"))),
-                            JsonRead::wholeNumber(json.value(QLatin1String("consomme"))),
-                            JsonRead::wholeNumber(json.value(QLatin1String("restant"))),
-                            JsonRead::realNumber(json.value(QLatin1String("montant"))),
-                            *datePaiement);
+    return SubscriptionPlan(entry->id, std::move(entry->formule), entry->total, entry->consomme,
+                            entry->restant, entry->montant, std::move(entry->datePaiement));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "json_reader.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -25,9 +26,10 @@ public:
     SubscriptionPlan(qint64 id, QString formule, qint64 total, qint64 consomme, qint64 restant,
                      double montant, QString datePaiement);
 
-    // nullopt when a text member (formule, date_paiement, mode_paiement, reference) holds
-    // another JSON type: the entry is unreadable.
-    [[nodiscard]] static std::optional<SubscriptionPlan> fromJson(const QJsonObject &json);
+    // The entry at the cursor, its numbers read as the service wrote them (12.0 is no whole
+    // number); nullopt when it is not an object or a text member (formule, date_paiement,
+    // mode_paiement, reference) holds another JSON type: the entry is unreadable.
+    [[nodiscard]] static std::optional<SubscriptionPlan> fromJson(JsonReader &json);
 
     // The subscription's identifier, which an upgrade payment names.
     [[nodiscard]] qint64 id() const { return m_id; }

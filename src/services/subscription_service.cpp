@@ -1,9 +1,9 @@
 #include "subscription_service.h"
 
 #include "api_client.h"
+#include "json_records.h"
 #include "json_scalar.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 SubscriptionService::SubscriptionService(ApiClient &client)
@@ -28,20 +28,15 @@ std::optional<QString> SubscriptionService::readPlan(const QJsonValue &answer)
     return JsonRead::textForm(message);
 }
 
-QList<SubscriptionPlan> SubscriptionService::readHistory(const QJsonValue &answer)
+QList<SubscriptionPlan> SubscriptionService::readHistory(QByteArrayView answer)
 {
-    if (!answer.isArray())
+    JsonReader json(answer);
+    if (json.peek() != JsonReader::Kind::Array)
         return {};
-    const QJsonArray entries = answer.toArray();
-    QList<SubscriptionPlan> plans;
-    plans.reserve(entries.size());
-    for (const QJsonValue &entry : entries) {
-        auto plan = entry.isObject() ? SubscriptionPlan::fromJson(entry.toObject()) : std::nullopt;
-        if (!plan)
-            return {};
-        plans.append(std::move(*plan));
-    }
-    return plans;
+    auto plans = JsonRecords::readArray<SubscriptionPlan>(json, &SubscriptionPlan::fromJson);
+    if (!plans || !json.finish())
+        return {};
+    return *std::move(plans);
 }
 
 QCoro::Task<PlanAmounts> SubscriptionService::getAmounts()
@@ -61,7 +56,7 @@ QCoro::Task<QList<SubscriptionPlan>>
 SubscriptionService::getSubscriptionsWithPayments(qint64 userId)
 {
     const FormFields query = {{QStringLiteral("id_compte"), QString::number(userId)}};
-    const auto answer
-        = co_await m_client.get(QStringLiteral("getSubscriptionsWithPaymentsByUser"), query);
-    co_return readHistory(answer.ok() ? answer.value() : QJsonValue());
+    const auto answer = co_await m_client.getJsonText(
+        QStringLiteral("getSubscriptionsWithPaymentsByUser"), query);
+    co_return answer.ok() ? readHistory(answer.value()) : QList<SubscriptionPlan>();
 }

@@ -27,7 +27,7 @@ public:
     [[nodiscard]] static PlanAmounts readAmounts(const QJsonValue &answer);
     [[nodiscard]] static std::optional<QString> readPlan(const QJsonValue &answer);
     // One unreadable entry empties the whole list.
-    [[nodiscard]] static QList<SubscriptionPlan> readHistory(const QJsonValue &answer);
+    [[nodiscard]] static QList<SubscriptionPlan> readHistory(QByteArrayView answer);
 
 private:
     ApiClient &m_client;

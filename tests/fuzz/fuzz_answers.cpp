@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)EventService::readEvents(json);
     (void)EventService::readTickets(json);
     (void)EventService::readNotifications(json);
+    (void)SubscriptionService::readHistory(json);
 
     const QJsonValue value = ApiClient::extractJson(Fuzz::text(data, size));
     (void)SubscriptionService::readAmounts(value);
     (void)SubscriptionService::readPlan(value);
-    (void)SubscriptionService::readHistory(value);
     // Sign-in answers carry the account in a one-element list.
     for (const QJsonValue element : value.toArray())
         (void)Account::fromJson(element.toObject());

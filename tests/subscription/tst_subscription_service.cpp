@@ -152,12 +152,7 @@ void TestSubscriptionService::readsAnswers()
     else if (operation == QLatin1String("plan"))
         actual = render(SubscriptionService::readPlan(json));
     else
-        actual = render(SubscriptionService::readHistory(json));
-
-    QEXPECT_FAIL("history whole numbers from text, fraction gives 0",
-                 "Qt's JSON parser stores 12.0 as the integer 12, so the shared whole-number rule "
-                 "cannot tell it from 12",
-                 Continue);
+        actual = render(SubscriptionService::readHistory(ApiClient::cutJson(answer.toUtf8())));
     QCOMPARE(actual, expected);
 }
 
