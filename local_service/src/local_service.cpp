@@ -525,6 +525,11 @@ void LocalService::stop()
     d->port = 0;
 }
 
+qint64 LocalService::linkCarriedKbps() const
+{
+    return d->link ? d->link->carriedKbps() : 0;
+}
+
 bool LocalService::isRunning() const
 {
     return d->server != nullptr;

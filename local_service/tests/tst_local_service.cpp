@@ -1013,6 +1013,9 @@ private Q_SLOTS:
         const qint64 atTheRate = 2 * whole.size() * 8 / 800; // milliseconds
         QVERIFY2(elapsed >= atTheRate * 9 / 10,
                  qPrintable(u"%1 ms for %2 bytes"_s.arg(elapsed).arg(2 * whole.size())));
+        // What it says it carried: never more than its rate, however late its slices went.
+        const qint64 carried = paced.linkCarriedKbps();
+        QVERIFY2(carried > 0 && carried <= 800, qPrintable(QString::number(carried)));
     }
 
     void picturesAreJpegWithRanges()

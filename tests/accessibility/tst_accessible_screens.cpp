@@ -11,7 +11,13 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
+
+// The panels a screen shows while its lists are on their way.
+const QStringList loadingPanels = {QStringLiteral("listLoading"), QStringLiteral("homeLoading"),
+                                   QStringLiteral("historyLoading")};
 
 // Where an element sits: its role, its object's class and name, and those of the objects
 // above it that have a name.
@@ -99,7 +105,7 @@ private:
         if (path == QLatin1String("film")) {
             AsyncProvider *films = m_app->context().allMoviesProvider();
             films->watch();
-            QTRY_VERIFY_WITH_TIMEOUT(films->hasValue(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(films->hasValue(), 60000);
             router.openMovie(films->value().toList().constFirst().value<Movie>());
         } else if (Router::framePaths().contains(path)) {
             router.go(path);
@@ -107,7 +113,15 @@ private:
             router.open(path);
         }
         settle();
-        QTest::qWait(1000); // lists and pictures arrive from the service
+        // The screen is looked at once its lists have come from the service.
+        const auto loading = [this] {
+            QQuickItem *content = m_app->root().window()->contentItem();
+            return std::any_of(loadingPanels.cbegin(), loadingPanels.cend(),
+                               [content](const QString &name) {
+                                   return !TestSupport::findAll(content, name).isEmpty();
+                               });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!loading(), 60000);
         settle();
         TestSupport::saveShot(m_app->root().window(),
                               QStringLiteral("%1-%2.png")
@@ -123,7 +137,7 @@ private:
                             reached);
             return nameless.isEmpty();
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(look(), qPrintable(nameless.join(QLatin1Char('\n'))), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(look(), qPrintable(nameless.join(QLatin1Char('\n'))), 60000);
         // Every screen has a way back or its tabs.
         QVERIFY2(reached >= 2, qPrintable(QString::number(reached)));
     }

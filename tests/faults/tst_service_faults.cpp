@@ -21,24 +21,41 @@ using zelvano::Fault;
 
 namespace {
 
+// Generous: it holds with the machine at a quarter of its speed; a state reached early ends the
+// wait.
+constexpr int timeout = 60000;
+
+// What a screen shows once a fault has played out.
+enum class Shown { Loading, Error, Empty, List };
+
+// How a failed comparison names a state.
+char *toString(Shown shown)
+{
+    static const char *const names[] = {"loading", "error panel", "empty list", "list"};
+    return qstrdup(names[int(shown)]);
+}
+
 struct Screen
 {
     QString route;
     // The call its list comes from.
     QString endpoint;
+    // What it shows when that call breaks: the catalogue's failure is the home screen's error
+    // panel; every other list reads a failed request as an empty one.
+    Shown broken = Shown::Empty;
     bool signedIn = false;
 };
 
 const QList<Screen> screens = {
-    {"/home", "getAllMovies"},
+    {"/home", "getAllMovies", Shown::Error},
     {"/events", "getAllEvenement"},
     {"/notifications", "getAllNotification"},
     {"/free", "getFreeMovies"},
     {"/rental-catalog", "getMoviesForRental"},
-    {"/rental", "getRentedMoviesByUser", true},
+    {"/rental", "getRentedMoviesByUser", Shown::Empty, true},
     {"/streaming", "getMoviesForSubscription"},
-    {"/my-tickets", "getTicketByCompte", true},
-    {"/subscription", "getSubscriptionsWithPaymentsByUser", true},
+    {"/my-tickets", "getTicketByCompte", Shown::Empty, true},
+    {"/subscription", "getSubscriptionsWithPaymentsByUser", Shown::Empty, true},
 };
 
 const QList<std::pair<QString, Fault::Kind>> faults = {
@@ -46,6 +63,23 @@ const QList<std::pair<QString, Fault::Kind>> faults = {
     {"html502", Fault::Kind::Html502}, {"json500", Fault::Kind::Json500},
     {"slow", Fault::Kind::Slow},
 };
+
+// What the screen shows while a stall lasts, and after the other faults: a broken answer shows
+// what the screen shows for one, never the list; a slow answer is the list in the end.
+Shown shownUnder(Fault::Kind fault, const Screen &screen)
+{
+    switch (fault) {
+    case Fault::Kind::Stall:
+        return Shown::Loading;
+    case Fault::Kind::Slow:
+        return Shown::List;
+    case Fault::Kind::Drop:
+    case Fault::Kind::Html502:
+    case Fault::Kind::Json500:
+        break;
+    }
+    return screen.broken;
+}
 
 // Every visible item under `item` made from a QML type of that name.
 void collectOfType(QQuickItem *item, const char *type, QList<QQuickItem *> &found)
@@ -62,6 +96,7 @@ void collectOfType(QQuickItem *item, const char *type, QList<QQuickItem *> &foun
 
 Q_DECLARE_METATYPE(Screen)
 Q_DECLARE_METATYPE(zelvano::Fault::Kind)
+Q_DECLARE_METATYPE(Shown)
 
 class TestServiceFaults : public QObject
 {
@@ -96,6 +131,14 @@ private:
     {
         return shownAny({"emptyText", "rentalsEmpty", "historyEmpty"});
     }
+    [[nodiscard]] Shown state() const
+    {
+        if (loading())
+            return Shown::Loading;
+        if (failed())
+            return Shown::Error;
+        return empty() ? Shown::Empty : Shown::List;
+    }
     // Fetches again the way the screen offers: its retry button, its pull, or the home screen's
     // pull and the screen opened anew.
     void recover(const QString &route);
@@ -109,9 +152,12 @@ void TestServiceFaults::screensBearFaultsAndRecover_data()
 {
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<Fault::Kind>("fault");
+    QTest::addColumn<Shown>("shows");
     for (const Screen &screen : screens) {
-        for (const auto &[name, kind] : faults)
-            QTest::addRow("%s %s", qPrintable(screen.route), qPrintable(name)) << screen << kind;
+        for (const auto &[name, kind] : faults) {
+            QTest::addRow("%s %s", qPrintable(screen.route), qPrintable(name))
+                << screen << kind << shownUnder(kind, screen);
+        }
     }
 }
 
@@ -143,6 +189,7 @@ void TestServiceFaults::screensBearFaultsAndRecover()
 {
     QFETCH(Screen, screen);
     QFETCH(Fault::Kind, fault);
+    QFETCH(Shown, shows);
     m_window = std::make_unique<LocalServiceWindow>(
         QList {Fault {screen.endpoint, fault, fault == Fault::Kind::Slow ? 10000 : 0}});
     QVERIFY2(m_window->startError().isEmpty(), qPrintable(m_window->startError()));
@@ -160,26 +207,27 @@ void TestServiceFaults::screensBearFaultsAndRecover()
         QTRY_VERIFY(loading());
         QTest::qWait(1000);
         QVERIFY(loading() && !failed());
-        QTRY_VERIFY_WITH_TIMEOUT(!loading() && !failed() && !empty(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(state(), shows, timeout);
         break;
     case Fault::Kind::Stall:
         // Still loading while nothing comes; when the fault is lifted the held connection
         // closes, and the screen settles (the network layer may ask once more and get the list).
         QTRY_VERIFY(loading());
         QTest::qWait(1500);
-        QVERIFY(loading() && !failed());
+        QCOMPARE(state(), shows);
         service.setFaults({});
-        QTRY_VERIFY_WITH_TIMEOUT(!loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loading(), timeout);
         break;
     default:
-        QTRY_VERIFY_WITH_TIMEOUT(!loading() && (failed() || empty()), 10000);
+        // Between the loading panel and the next one a frame may show neither.
+        QTRY_COMPARE_WITH_TIMEOUT(state(), shows, timeout);
         break;
     }
 
     service.setFaults({});
     if (fault != Fault::Kind::Slow)
         recover(screen.route);
-    QTRY_VERIFY_WITH_TIMEOUT(!loading() && !failed() && !empty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), Shown::List, timeout);
     // Nothing stored is lost to a fault.
     QCOMPARE(app.auth()->state().isConnected(), screen.signedIn);
     QCOMPARE(app.prefs().getPlaybackPosition(3).value(), 61000);

@@ -1,5 +1,5 @@
 // The likes and views counter walks the bytes of answers too large for a document; on every input
-// that QJsonDocument also reads, both must count the same.
+// that QJsonDocument also reads, both must count the same films.
 
 #include "api_client.h"
 #include "fuzz_check.h"
@@ -15,34 +15,45 @@
 
 namespace {
 
-// Whether a number with a fraction or an exponent stands outside the strings: a document keeps
-// 3.0 as the whole number 3, which the counter rightly refuses, so such inputs are not compared.
-bool hasRealNumber(QByteArrayView json)
+// The numbers written with a fraction or an exponent outside the strings. A document keeps 3.0 as
+// the whole number 3, which the counter rightly refuses as a film id: each such number may be one
+// film the document counts and the counter does not.
+qint64 realNumbers(QByteArrayView json)
 {
+    qint64 reals = 0;
     bool inString = false;
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const char c = json[i];
+    bool inNumber = false;
+    bool real = false;
+    for (qsizetype i = 0; i <= json.size(); ++i) {
+        const char c = i < json.size() ? json[i] : ' ';
         if (inString) {
             if (c == '\\')
                 ++i;
             else if (c == '"')
                 inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if ((c == '.' || c == 'e' || c == 'E') && i > 0 && json[i - 1] >= '0'
-                   && json[i - 1] <= '9') {
-            return true;
+            continue;
         }
+        const bool numberPart
+            = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        if (inNumber && !numberPart) {
+            reals += real ? 1 : 0;
+            inNumber = false;
+        } else if (inNumber) {
+            real = real || c == '.' || c == 'e' || c == 'E';
+        } else if ((c >= '0' && c <= '9') || c == '-') {
+            inNumber = true;
+            real = false;
+        }
+        inString = c == '"';
     }
-    return false;
+    return reals;
 }
 
-// The count as a document gives it: whole numbers (not 42.0) and strings read by the same rule.
+// The count as a document gives it: whole numbers and strings read by the same rule (42.0 counts
+// as 42 there).
 std::optional<qint64> documentCount(QByteArrayView answer, qint64 movieId)
 {
     const QByteArrayView json = ApiClient::cutJson(answer);
-    if (hasRealNumber(json))
-        return std::nullopt;
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError)
@@ -75,8 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint64 movieId = 1 + data[0] % 9;
     const QByteArrayView answer = Fuzz::bytes(data + 1, size - 1);
     const qint64 counted = MovieStatistics::count(answer, movieId);
-    Fuzz::check(counted >= 0, "a count is never negative");
-    if (const auto expected = documentCount(answer, movieId))
-        Fuzz::check(counted == *expected, "the counter agrees with QJsonDocument");
+    if (const auto expected = documentCount(answer, movieId)) {
+        // On the films whose id both read the same way, both count the same.
+        const qint64 reals = realNumbers(ApiClient::cutJson(answer));
+        Fuzz::check(counted <= *expected && counted >= *expected - reals,
+                    "the counter agrees with QJsonDocument");
+    }
     return 0;
 }

@@ -104,7 +104,7 @@ void TestAccountJourney::registerSignOutSignInDelete()
     fill(QStringLiteral("contactField"), QStringLiteral("+221 77 123 45 67"));
     fill(QStringLiteral("passwordField"), password);
     QTest::keyClick(m_root->window(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(context.auth()->state().isConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(context.auth()->state().isConnected(), 60000);
     QTRY_COMPARE(router.depth(), 0);
     const qint64 userId = context.auth()->state().userIdOrZero();
     QVERIFY(userId > 0);
@@ -123,7 +123,7 @@ void TestAccountJourney::registerSignOutSignInDelete()
     fill(QStringLiteral("usernameField"), username);
     fill(QStringLiteral("passwordField"), password);
     QTest::keyClick(m_root->window(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(router.frameShown(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(router.frameShown(), 60000);
     QCOMPARE(context.auth()->state().userIdOrZero(), userId);
 
     // The profile, loaded from the service.
@@ -139,7 +139,7 @@ void TestAccountJourney::registerSignOutSignInDelete()
     QTest::keyClick(m_root->window(), Qt::Key_Return);
     QTRY_VERIFY(shows(QStringLiteral("Supprimer le compte")));
     clickWhenShown(QStringLiteral("dialogConfirm"));
-    QTRY_COMPARE_WITH_TIMEOUT(router.currentPath(), QStringLiteral("/login"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentPath(), QStringLiteral("/login"), 60000);
     QVERIFY(!context.auth()->state().isConnected());
     QVERIFY(context.preferences().keys().isEmpty());
     settle();
@@ -148,7 +148,7 @@ void TestAccountJourney::registerSignOutSignInDelete()
     fill(QStringLiteral("usernameField"), username);
     fill(QStringLiteral("passwordField"), password);
     QTest::keyClick(m_root->window(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(context.auth()->state().hasError(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(context.auth()->state().hasError(), 60000);
     QVERIFY(!context.auth()->state().isConnected());
     QVERIFY(shows(context.auth()->state().errorOrEmpty()));
 }

@@ -24,8 +24,9 @@ using namespace TestSupport;
 namespace {
 
 constexpr qint64 minute = 60'000;
-// Generous: the machines that run this are shared and often busy.
-constexpr int timeout = 30'000;
+// Generous: the machines that run this are shared and often busy (it holds with the machine at a
+// quarter of its speed); a condition met early costs nothing of it.
+constexpr int timeout = 120'000;
 
 } // namespace
 
@@ -62,7 +63,7 @@ void TestLongFilm::playsAWholeFilmFast()
     const std::unique_ptr<QNetworkReply> master(
         network.get(QNetworkRequest(QUrl(ApiConstants::getMovieStreamUrl(film->filename())))));
     QSignalSpy made(master.get(), &QNetworkReply::finished);
-    QVERIFY(made.wait(300'000));
+    QVERIFY(made.wait(900'000));
     QCOMPARE(master->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 
     RootWindow window(app);
@@ -79,13 +80,16 @@ void TestLongFilm::playsAWholeFilmFast()
     QTRY_VERIFY_WITH_TIMEOUT(player->loaded() && player->duration() >= 16 * minute, timeout);
     QCOMPARE(mpv_set_property_string(player->handle().get(), "speed", "4"), 0);
 
-    // Five minutes of film in about 75 s. The position is saved every 10 s while it plays: at
-    // four times the speed, what is saved trails by 40 s of film at most.
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 5 * minute, 200'000);
-    const qint64 playedTo = player->position();
-    const qint64 saved = app.prefs().getPlaybackPosition(film->id()).value();
-    QVERIFY2(saved >= playedTo - 45'000 && saved <= playedTo,
-             qPrintable(QStringLiteral("saved %1 at %2").arg(saved).arg(playedTo)));
+    // Five minutes of film in about 75 s on a quiet machine. The position is saved every 10 s
+    // while it plays: at four times the speed, what is saved trails by up to 40 s of film, and
+    // by much less soon after each save.
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 5 * minute, 600'000);
+    const auto savedNearby = [&] {
+        const qint64 saved = app.prefs().getPlaybackPosition(film->id()).value();
+        return saved >= 5 * minute - 45'000 && saved >= player->position() - 20'000
+            && saved <= player->position();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(savedNearby(), timeout);
 
     // Paused, another quality opens on the very second that was left.
     QTRY_COMPARE_WITH_TIMEOUT(controller->qualityChoices().size(), 4, timeout);

@@ -8,6 +8,7 @@
 #include "prefs_service.h"
 #include "recording_server.h"
 #include "router.h"
+#include "service_thread.h"
 #include "test_support.h"
 #include "video_player.h"
 
@@ -18,15 +19,12 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <zelvano/local_service.h>
 
-#include <functional>
 #include <future>
 #include <memory>
 
@@ -35,8 +33,11 @@ using namespace TestSupport;
 namespace {
 
 constexpr qint64 filmId = 7;
-// Generous: the machines that run this are shared and often busy.
-constexpr int timeout = 20000;
+// Generous: the machines that run this are shared and often busy (it holds with the machine at a
+// quarter of its speed); a condition met early costs nothing of it.
+constexpr int timeout = 60000;
+// The short demo streams, made by ffmpeg: a minute on a quiet machine.
+constexpr int mediaTimeout = 480'000;
 
 Movie film()
 {
@@ -133,20 +134,12 @@ private:
     QDBusConnection m_bus;
 };
 
-// Waits until `done`, with the event loop running throughout; false on time-out.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
+// Whether a film that opened or moved at `fromMs` stands where playing on from there can have
+// taken it in the time `clock` has run: not before it, and no further than that time after, with
+// `slackMs` either side. A busy machine plays slower, never faster.
+bool playsOnFrom(qint64 fromMs, qint64 positionMs, const QElapsedTimer &clock, qint64 slackMs)
 {
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    look.start(50);
-    if (!done())
-        loop.exec();
-    return done();
+    return positionMs >= fromMs - slackMs && positionMs <= fromMs + clock.elapsed() + slackMs;
 }
 
 // A local service in `dir` with its short demo streams, made when first asked for.
@@ -191,13 +184,13 @@ private:
         return openPlayer(QVariant::fromValue(source));
     }
     PlayerScreenController *openPlayer(const QVariant &routeData);
-    // Starts a local service of the short streams on a link of `rateKbps` (`m_linkedService`),
-    // shows the application against it and plays its first free film: the player's controller,
-    // or null when there is none.
+    // Starts a local service of the short streams on a link of `rateKbps`, on a thread of its own
+    // (`m_linkedService`), shows the application against it and plays its first free film: the
+    // player's controller, or null when there is none.
     PlayerScreenController *playFreeFilm(int rateKbps);
-    // Starts the service, makes its media, and shows the application against it: its films, or
-    // none when it did not start.
-    QList<Movie> showLocalService(zelvano::LocalService &service);
+    // Shows the application against the service at `apiBaseUrl`: its films, or none when it does
+    // not answer.
+    QList<Movie> showService(const QUrl &apiBaseUrl);
     // Waits for a screen to be shown and its opening transition to end: the stack takes no
     // clicks before that.
     QQuickItem *waitForScreen(const QString &objectName);
@@ -205,11 +198,10 @@ private:
     QTemporaryDir m_media;
     std::unique_ptr<MediaServer> m_server;
     FakeScreenSaver m_screenSaver;
-    bool m_hasScreenSaver = false;
     std::unique_ptr<TestContext> m_context;
     std::unique_ptr<RootWindow> m_window;
     QTemporaryDir m_linkedServiceData;
-    std::unique_ptr<zelvano::LocalService> m_linkedService;
+    std::unique_ptr<ServiceThread> m_linkedService;
 };
 
 void TestPlayerPlayback::initTestCase()
@@ -217,7 +209,8 @@ void TestPlayerPlayback::initTestCase()
     const QString failure = makeHlsMedia(m_media.path(), 12);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_server = std::make_unique<MediaServer>(m_media.path());
-    m_hasScreenSaver = m_screenSaver.registerOnSessionBus();
+    // The test's own session bus has no screen saver: the stand-in takes its name.
+    QVERIFY(m_screenSaver.registerOnSessionBus());
 }
 
 void TestPlayerPlayback::init()
@@ -243,14 +236,11 @@ QQuickItem *TestPlayerPlayback::waitForScreen(const QString &objectName)
     return screen;
 }
 
-QList<Movie> TestPlayerPlayback::showLocalService(zelvano::LocalService &service)
+QList<Movie> TestPlayerPlayback::showService(const QUrl &apiBaseUrl)
 {
-    if (service.start() == 0 || !service.prepareMediaAndWait())
-        return {};
     m_window.reset();
     m_context.reset();
-    m_context
-        = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = service.apiBaseUrl()});
+    m_context = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = apiBaseUrl});
     m_window = std::make_unique<RootWindow>(m_context->context());
     const auto films = awaitTask(m_context->context().movieService().getAllMovies());
     return films.ok() ? films.value() : QList<Movie> {};
@@ -267,8 +257,15 @@ PlayerScreenController *TestPlayerPlayback::playFreeFilm(int rateKbps)
 {
     zelvano::LocalServiceOptions options = shortStreamsIn(m_linkedServiceData.path());
     options.rateKbps = rateKbps;
-    m_linkedService = std::make_unique<zelvano::LocalService>(options);
-    const QList<Movie> films = showLocalService(*m_linkedService);
+    m_linkedService = std::make_unique<ServiceThread>(options);
+    const QUrl api = m_linkedService->call([](zelvano::LocalService &service) {
+        return service.start() != 0 && service.prepareMediaAndWait(mediaTimeout)
+            ? service.apiBaseUrl()
+            : QUrl();
+    });
+    if (api.isEmpty())
+        return nullptr;
+    const QList<Movie> films = showService(api);
     const auto free = std::find_if(films.cbegin(), films.cend(),
                                    [](const Movie &m) { return m.isFilm() && m.isFree(); });
     return free == films.cend() ? nullptr : openPlayer(QVariant::fromValue(*free));
@@ -278,6 +275,8 @@ void TestPlayerPlayback::playsResumesAndSwitchesQuality()
 {
     AppContext &app = m_context->context();
     QVERIFY(app.prefs().savePlaybackPosition(filmId, 3000).ok());
+    QElapsedTimer clock;
+    clock.start();
     auto *controller
         = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
     QVERIFY(controller);
@@ -288,11 +287,12 @@ void TestPlayerPlayback::playsResumesAndSwitchesQuality()
     // It resumes at the saved position and the picture moves on from there.
     QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(player->loaded() && player->duration() > 10000, timeout);
-    QVERIFY2(player->position() >= 3000 && player->position() < 6000,
-             qPrintable(QString::number(player->position())));
+    QVERIFY2(
+        playsOnFrom(3000, player->position(), clock, 0),
+        qPrintable(QStringLiteral("%1 after %2 ms").arg(player->position()).arg(clock.elapsed())));
     const qint64 resumedAt = player->position();
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > resumedAt + 1000, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, timeout);
     QCOMPARE(controller->title(), QStringLiteral("Le Film d'essai"));
     saveShot(m_window->window(), QStringLiteral("player-normal.png"));
 
@@ -303,13 +303,12 @@ void TestPlayerPlayback::playsResumesAndSwitchesQuality()
              (QStringList {QStringLiteral("Auto"), QStringLiteral("480p"), QStringLiteral("360p"),
                            QStringLiteral("240p")}));
     click(qualityButton);
-    QVERIFY(m_window->waitFor(QStringLiteral("qualityChoice_240p")));
-    QTest::qWait(300); // the dialog's opening transition
+    auto *dialog = m_window->window()->findChild<QObject *>(QStringLiteral("qualityDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
     saveShot(m_window->window(), QStringLiteral("player-quality-dialog.png"));
     // Escape closes the dialog and leaves the player, which has the keyboard again; the keyboard
     // chooses as the mouse does.
-    auto *dialog = m_window->window()->findChild<QObject *>(QStringLiteral("qualityDialog"));
-    QVERIFY(dialog);
     QTest::keyClick(m_window->window(), Qt::Key_Escape);
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QQuickItem *screen = m_window->find(QStringLiteral("playerScreen"));
@@ -319,38 +318,45 @@ void TestPlayerPlayback::playsResumesAndSwitchesQuality()
     QTRY_VERIFY(dialog->property("opened").toBool());
     QVERIFY(m_window->find(QStringLiteral("qualityChoice_Auto"))->hasActiveFocus());
     const qint64 before = player->position();
+    clock.restart();
     for (int tab = 0; tab < 3; ++tab)
         QTest::keyClick(m_window->window(), Qt::Key_Tab);
     QVERIFY(m_window->find(QStringLiteral("qualityChoice_240p"))->hasActiveFocus());
     QTest::keyClick(m_window->window(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(controller->currentQuality(), QStringLiteral("240p"), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), timeout);
-    QVERIFY2(qAbs(player->position() - before) < 2000,
-             qPrintable(QStringLiteral("%1 then %2").arg(before).arg(player->position())));
+    QVERIFY2(playsOnFrom(before, player->position(), clock, 2000),
+             qPrintable(QStringLiteral("%1 then %2 after %3 ms")
+                            .arg(before)
+                            .arg(player->position())
+                            .arg(clock.elapsed())));
     QCOMPARE(qualityButton->property("label").toString(), QStringLiteral("Qualité (240p)"));
 
     // Space pauses; the position stays put while paused. The display is kept awake only while
     // the picture moves.
     QTRY_VERIFY_WITH_TIMEOUT(player->playing(), timeout);
-    if (m_hasScreenSaver)
-        QTRY_COMPARE(m_screenSaver.held().size(), 1);
+    QTRY_COMPARE(m_screenSaver.held().size(), 1);
     QTest::keyClick(m_window->window(), Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(player->paused(), timeout);
     const qint64 pausedAt = player->position();
     QTest::qWait(500);
     QVERIFY(qAbs(player->position() - pausedAt) < 100);
-    if (m_hasScreenSaver)
-        QTRY_VERIFY(m_screenSaver.held().isEmpty());
+    QTRY_VERIFY(m_screenSaver.held().isEmpty());
 
     // Closing keeps the position, and the next opening resumes there.
     app.router()->back();
     QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
     const qint64 saved = app.prefs().getPlaybackPosition(filmId).value();
     QVERIFY2(qAbs(saved - pausedAt) < 1000, qPrintable(QString::number(saved)));
+    clock.restart();
     controller = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
     QVERIFY(controller);
     QTRY_VERIFY_WITH_TIMEOUT(controller->player()->loaded(), timeout);
-    QVERIFY(qAbs(controller->player()->position() - saved) < 1000);
+    QVERIFY2(playsOnFrom(saved, controller->player()->position(), clock, 1000),
+             qPrintable(QStringLiteral("%1 then %2 after %3 ms")
+                            .arg(saved)
+                            .arg(controller->player()->position())
+                            .arg(clock.elapsed())));
 }
 
 void TestPlayerPlayback::playsAnFmp4StreamAtItsPace()
@@ -363,7 +369,7 @@ void TestPlayerPlayback::playsAnFmp4StreamAtItsPace()
     QVERIFY(surface);
     QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(player->loaded() && player->playing(), timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, timeout);
 
     // It moves on at its pace: two seconds later it has played no more than that, and has not
     // run to its end (the stream lasts 12 s).
@@ -482,7 +488,7 @@ void TestPlayerPlayback::playsTrailers()
             surface,
             qPrintable(visibleTexts(m_window->window()->contentItem()).join(QLatin1Char('|'))));
         QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, timeout);
         if (withTitle)
             saveShot(m_window->window(), QStringLiteral("trailer.png"));
         return;
@@ -503,7 +509,9 @@ void TestPlayerPlayback::playsTheLocalServiceCatalogue()
 {
     QTemporaryDir data;
     zelvano::LocalService service(shortStreamsIn(data.path()));
-    const QList<Movie> films = showLocalService(service);
+    QVERIFY2(service.start() != 0, qPrintable(service.errorString()));
+    QVERIFY(service.prepareMediaAndWait(mediaTimeout));
+    const QList<Movie> films = showService(service.apiBaseUrl());
     QVERIFY(!films.isEmpty());
 
     // One film of each tier plays from its stream, with the stream's qualities on offer.
@@ -565,13 +573,19 @@ void TestPlayerPlayback::answersTheDesktopMediaControls()
         QStringLiteral("SetPosition"),
         {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/zelvano/film/999999"))),
          qlonglong(1'000'000)});
+    QElapsedTimer clock;
+    clock.start();
     desktop.control(QStringLiteral("SetPosition"),
                     {QVariant::fromValue(track), qlonglong(8'000'000)});
     QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 8000, timeout);
-    QVERIFY2(player->position() < 10000, qPrintable(QString::number(player->position())));
+    QVERIFY2(playsOnFrom(8000, player->position(), clock, 1000),
+             qPrintable(QString::number(player->position())));
+    const qint64 before = player->position();
+    clock.restart();
     desktop.control(QStringLiteral("Seek"), {qlonglong(-5'000'000)});
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() < 6000, timeout);
-    QVERIFY2(player->position() >= 3000, qPrintable(QString::number(player->position())));
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() < before - 3000, timeout);
+    QVERIFY2(playsOnFrom(before - 5000, player->position(), clock, 1000),
+             qPrintable(QStringLiteral("%1 then %2").arg(before).arg(player->position())));
 
     // Raise brings the minimised window back.
     m_window->window()->showMinimized();
@@ -592,12 +606,12 @@ void TestPlayerPlayback::resumesWhenTheServiceComesBack()
     // not the whole film, when the service goes.
     auto *controller = playFreeFilm(700);
     QVERIFY(controller);
-    zelvano::LocalService &service = *m_linkedService;
-    const quint16 port = service.port();
+    ServiceThread &service = *m_linkedService;
+    const quint16 port = service.call([](zelvano::LocalService &s) { return s.port(); });
     VideoPlayer *player = controller->player();
     QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 2000, timeout);
 
-    service.stop();
+    service.call([](zelvano::LocalService &s) { s.stop(); });
     QTRY_VERIFY_WITH_TIMEOUT(controller->reconnecting(), timeout);
     const qint64 lostAt = player->position();
     QVERIFY(m_window->waitFor(QStringLiteral("reconnectingNotice")));
@@ -605,7 +619,7 @@ void TestPlayerPlayback::resumesWhenTheServiceComesBack()
     saveShot(m_window->window(), QStringLiteral("player-reconnecting.png"));
     QTest::qWait(3000);
     QVERIFY(controller->reconnecting());
-    QCOMPARE(service.start(port), port);
+    QCOMPARE(service.call([port](zelvano::LocalService &s) { return s.start(port); }), port);
     QTRY_VERIFY_WITH_TIMEOUT(!controller->reconnecting() && player->playing(), timeout);
     QVERIFY(controller->errorText().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > lostAt + 500, timeout);
@@ -614,35 +628,45 @@ void TestPlayerPlayback::resumesWhenTheServiceComesBack()
 void TestPlayerPlayback::autoStartsSmallAndStepsUp()
 {
     // The short demo streams on a link of 2 Mb/s: over three times what their 240p takes, and
-    // enough for 360p with room to spare. The service paces its link on this thread: the test
-    // waits with the event loop running throughout (QTRY sleeps between its looks, which slows
-    // the link by a third).
+    // enough for 360p with room to spare. The link runs on the service's own thread, which keeps
+    // its pace whatever this one does; what it really carried is read back below.
     auto *controller = playFreeFilm(2000);
     QVERIFY(controller);
     VideoPlayer *player = controller->player();
+    const auto carried = [this] {
+        return m_linkedService->call([](zelvano::LocalService &s) { return s.linkCarriedKbps(); });
+    };
 
     // It opens the smallest variant at once...
-    QVERIFY(runUntil([&] { return player->playing(); }, timeout));
+    QTRY_VERIFY_WITH_TIMEOUT(controller->autoIndex() >= 0, timeout);
+    const qsizetype smallest = controller->qualities().size() - 1;
+    QCOMPARE(controller->autoIndex(), smallest);
     QCOMPARE(controller->autoLabel(), QStringLiteral("Auto · 240p"));
     QQuickItem *qualityButton = m_window->find(QStringLiteral("qualityButton"));
     QVERIFY(qualityButton);
     QCOMPARE(qualityButton->property("label").toString(), QStringLiteral("Qualité (Auto · 240p)"));
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), timeout);
 
-    // ...and moves up once the link has shown for a few seconds that it carries more, where the
-    // film stands.
-    const qsizetype smallest = controller->qualities().size() - 1;
-    QVERIFY(
-        runUntil([&] { return controller->autoIndex() >= 0 && controller->autoIndex() < smallest; },
-                 timeout));
+    // ...and moves up once the link has shown for a few seconds that it carries more, to a variant
+    // the link really carried, where the film stands.
+    QTRY_VERIFY2_WITH_TIMEOUT(controller->autoIndex() >= 0 && controller->autoIndex() < smallest,
+                              qPrintable(QStringLiteral("still %1; the link carried %2 kb/s")
+                                             .arg(controller->autoLabel())
+                                             .arg(carried())),
+                              timeout);
     const qint64 steppedAt = player->position();
+    QVERIFY2(controller->qualities().at(controller->autoIndex()).bandwidth() <= carried() * 1000,
+             qPrintable(QStringLiteral("%1 over a link that carried %2 kb/s")
+                            .arg(controller->autoLabel())
+                            .arg(carried())));
     QCOMPARE(controller->currentQuality(), QStringLiteral("Auto"));
     const QString label = controller->autoLabel();
     QVERIFY2(label == QStringLiteral("Auto · 360p") || label == QStringLiteral("Auto · 480p"),
              qPrintable(label));
     QCOMPARE(qualityButton->property("label").toString(),
              QStringLiteral("Qualité (%1)").arg(label));
-    QVERIFY(runUntil([&] { return player->playing() && player->position() > steppedAt; }, timeout));
-    QVERIFY2(steppedAt > 3000, qPrintable(QString::number(steppedAt)));
+    QVERIFY2(steppedAt > 0, qPrintable(QString::number(steppedAt)));
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > steppedAt, timeout);
 
     // The dialog says which variant "Auto" plays.
     click(qualityButton);

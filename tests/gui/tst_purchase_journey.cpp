@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "ticket_format.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -112,7 +113,7 @@ void TestPurchaseJourney::play(const Movie &film)
 {
     m_app->context().router()->openMovie(film);
     settle();
-    QQuickItem *play = m_root->waitFor(QStringLiteral("playButton"), 10000);
+    QQuickItem *play = m_root->waitFor(QStringLiteral("playButton"), 40000);
     QVERIFY(play);
     QTRY_VERIFY(play->isEnabled());
     click(play);
@@ -132,13 +133,13 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
     // The rental catalogue's first film, its page, "Louer".
     router.go(QStringLiteral("/rental-catalog"));
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(!titles(QStringLiteral("filmsGrid")).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!titles(QStringLiteral("filmsGrid")).isEmpty(), 60000);
     const QString film = titles(QStringLiteral("filmsGrid")).constFirst();
     QQuickItem *card = m_root->waitFor(QStringLiteral("posterCard"));
     QVERIFY(card);
     click(card);
     settle();
-    QQuickItem *rent = m_root->waitFor(QStringLiteral("rentButton"), 10000);
+    QQuickItem *rent = m_root->waitFor(QStringLiteral("rentButton"), 40000);
     QVERIFY(rent);
     QTRY_VERIFY(rent->isVisible() && rent->isEnabled());
     click(rent);
@@ -148,15 +149,19 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
     QObject *web
         = m_root->waitFor(QStringLiteral("paymentPage"))->property("view").value<QObject *>();
     QVERIFY(web);
-    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 60000);
     const QUrl unknown(ApiConstants::paymentSuccessUrl()
                        + QStringLiteral("?type=newLocation&reference=INCONNUE"));
+    QSignalSpy said(m_app->context().snackbar(), &Snackbar::changed);
     web->setProperty("url", unknown);
     QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
                                  && web->property("title").toString()
                                      == QStringLiteral("Paiement impossible — ZELVANO"),
                              20000);
-    QTest::qWait(200);
+    // The page's end of loading is when a payment would be taken as made: it says so at once and
+    // leaves right after. Neither happened.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(said.size(), 0);
     QCOMPARE(router.currentPath(), QStringLiteral("/payment"));
 
     // Escape with the keyboard in the page goes back to the film, which rents again.
@@ -169,7 +174,7 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
     QTest::keyClick(m_root->window(), Qt::Key_Escape);
     QTRY_VERIFY(router.currentPath().startsWith(QStringLiteral("/movie/")));
     settle();
-    click(m_root->waitFor(QStringLiteral("rentButton"), 10000));
+    click(m_root->waitFor(QStringLiteral("rentButton"), 40000));
     pay();
     if (QTest::currentTestFailed())
         return;
@@ -185,7 +190,7 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
                               .value<QObject *>();
     QVERIFY(controller);
     QMetaObject::invokeMethod(controller, "refresh");
-    QTRY_COMPARE_WITH_TIMEOUT(titles(QStringLiteral("rentalsList")), QStringList {film}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(titles(QStringLiteral("rentalsList")), QStringList {film}, 60000);
 }
 
 void TestPurchaseJourney::buyATicketThenScanItsCode()
@@ -205,7 +210,7 @@ void TestPurchaseJourney::buyATicketThenScanItsCode()
     router.back();
     router.open(QStringLiteral("/events"));
     settle();
-    QQuickItem *list = m_root->waitFor(QStringLiteral("eventsList"), 10000);
+    QQuickItem *list = m_root->waitFor(QStringLiteral("eventsList"), 40000);
     QVERIFY(list);
     const QVariantList events = context.eventsProvider()->value().toList();
     const auto upcoming = std::find_if(events.cbegin(), events.cend(), [](const QVariant &value) {
@@ -243,7 +248,7 @@ void TestPurchaseJourney::buyATicketThenScanItsCode()
     settle();
     router.open(QStringLiteral("/my-tickets"));
     settle();
-    QQuickItem *ticketCard = m_root->waitFor(QStringLiteral("ticketCard"), 10000);
+    QQuickItem *ticketCard = m_root->waitFor(QStringLiteral("ticketCard"), 40000);
     QVERIFY(ticketCard);
     const QVariantList tickets = context.myTicketsProvider()->get(userId)->value().toList();
     QCOMPARE(tickets.size(), 1);
@@ -256,7 +261,10 @@ void TestPurchaseJourney::buyATicketThenScanItsCode()
     QVERIFY(code);
     QTRY_COMPARE(m_root->find(QStringLiteral("statusText"))->property("text").toString(),
                  QStringLiteral("Statut : Valide"));
-    QTest::qWait(500); // the sheet's rise
+    // The code is read once the sheet has risen.
+    QObject *sheet = m_root->window()->findChild<QObject *>(QStringLiteral("ticketSheet"));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->property("opened").toBool());
     const QRectF area = code->mapRectToScene(code->boundingRect());
     const QImage shown = m_root->window()->grabWindow().copy(area.toRect());
     const auto scanned = TestSupport::scanQrCode(shown.scaled(400, 400));
@@ -284,7 +292,7 @@ void TestPurchaseJourney::subscribeFromARefusedFilmThenUpgrade()
     // Refused, the dialog's action leads to the subscription page, then to plan selection.
     router.go(QStringLiteral("/home"));
     play(classic);
-    QVERIFY(m_root->waitFor(QStringLiteral("dialogConfirm"), 10000));
+    QVERIFY(m_root->waitFor(QStringLiteral("dialogConfirm"), 40000));
     QVERIFY(shows(QStringLiteral("Abonnement requis")));
     click(m_root->waitFor(QStringLiteral("dialogConfirm")));
     QTRY_COMPARE(router.currentPath(), QStringLiteral("/subscription"));
@@ -293,30 +301,30 @@ void TestPurchaseJourney::subscribeFromARefusedFilmThenUpgrade()
     QTRY_COMPARE(router.currentPath(), QStringLiteral("/plan-selection"));
 
     // CLASSIQUE for a month, paid; back on the subscription page, which shows it.
-    click(m_root->waitFor(QStringLiteral("payButton"), 10000));
+    click(m_root->waitFor(QStringLiteral("payButton"), 40000));
     pay();
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(router.currentPath(), QStringLiteral("/subscription"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("Abonnement CLASSIQUE")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("Abonnement CLASSIQUE")), 60000);
 
     // The film plays now.
     router.back();
     settle();
     click(m_root->waitFor(QStringLiteral("playButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(router.currentPath(), QStringLiteral("/player"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentPath(), QStringLiteral("/player"), 60000);
     router.back();
     settle();
 
     // A PREMIUM film is refused with a CLASSIQUE plan; the move to PREMIUM, then it plays.
     play(premium);
-    QVERIFY(m_root->waitFor(QStringLiteral("dialogConfirm"), 10000));
+    QVERIFY(m_root->waitFor(QStringLiteral("dialogConfirm"), 40000));
     QVERIFY(shows(QStringLiteral("Formule insuffisante")));
     click(m_root->waitFor(QStringLiteral("dialogConfirm")));
     QTRY_COMPARE(router.currentPath(), QStringLiteral("/subscription"));
-    click(m_root->waitFor(QStringLiteral("upgradeButton"), 10000));
+    click(m_root->waitFor(QStringLiteral("upgradeButton"), 40000));
     QTRY_COMPARE(router.currentPath(), QStringLiteral("/upgrade"));
-    QQuickItem *payButton = m_root->waitFor(QStringLiteral("payButton"), 10000);
+    QQuickItem *payButton = m_root->waitFor(QStringLiteral("payButton"), 40000);
     QVERIFY(payButton);
     QTRY_VERIFY(payButton->isEnabled());
     click(payButton);
@@ -324,11 +332,11 @@ void TestPurchaseJourney::subscribeFromARefusedFilmThenUpgrade()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(router.currentPath(), QStringLiteral("/subscription"));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("Abonnement PREMIUM")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("Abonnement PREMIUM")), 60000);
     router.back();
     settle();
     click(m_root->waitFor(QStringLiteral("playButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(router.currentPath(), QStringLiteral("/player"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(router.currentPath(), QStringLiteral("/player"), 60000);
 }
 
 ZELVANO_TEST_MAIN(TestPurchaseJourney)

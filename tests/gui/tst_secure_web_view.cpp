@@ -127,7 +127,7 @@ void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt()
     const QUrl address(QStringLiteral("http://127.0.0.1:%1/cgu").arg(port.port()));
     ViewWindow window(address);
 
-    QTRY_VERIFY_WITH_TIMEOUT(window.view()->property("failed").toBool(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.view()->property("failed").toBool(), 60000);
     QVERIFY(window.item(QStringLiteral("webError")));
     QVERIFY(!window.item(QStringLiteral("webView")));
     QQuickItem *retry = window.item(QStringLiteral("retryButton"));
@@ -141,7 +141,7 @@ void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt()
         TestSupport::click(retry);
     else
         QVERIFY(QMetaObject::invokeMethod(window.view(), "reload"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.item(QStringLiteral("webError")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.item(QStringLiteral("webError")), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(window.webView()->property("title").toString(),
                               QStringLiteral("Conditions"), 15000);
     QVERIFY(window.item(QStringLiteral("webView")));
@@ -240,7 +240,7 @@ void TestSecureWebView::rejectsInvalidCertificate()
     ViewWindow window(address);
     QSignalSpy certificateErrors(window.webView(), signal(window.webView(), "certificateError"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window.view()->property("failed").toBool(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.view()->property("failed").toBool(), 60000);
     QCOMPARE(certificateErrors.count(), 1);
     // Refused during the handshake: the page was never asked for.
     QVERIFY(server.requests().isEmpty());

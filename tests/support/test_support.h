@@ -49,8 +49,9 @@ public:
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     // The first visible item with that objectName, searched from the window's content item.
     [[nodiscard]] QQuickItem *find(const QString &objectName) const;
-    // Waits until an item of that name is visible; null on time-out.
-    QQuickItem *waitFor(const QString &objectName, int timeoutMs = 5000) const;
+    // Waits until an item of that name is visible; null on time-out (generous: a busy machine
+    // loads a screen several times slower, and an item that comes early ends the wait).
+    QQuickItem *waitFor(const QString &objectName, int timeoutMs = 20000) const;
 
 private:
     QQmlApplicationEngine m_engine;

@@ -130,9 +130,13 @@ private Q_SLOTS:
         QTRY_COMPARE(levels(), 1);
         QCOMPARE(router.framePath(), QStringLiteral("/home"));
 
-        // Nothing is left to go back to: the keys do nothing more.
+        // Nothing is left to go back to: the keys do nothing more. The router answers a key as
+        // it comes, and what it does then is posted: once those have run, it has not moved.
+        QSignalSpy stack(&router, &Router::stackChanged);
+        QSignalSpy frame(&router, &Router::framePathChanged);
         QTest::keyClick(window, Qt::Key_Escape);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(stack.size() + frame.size(), 0);
         QCOMPARE(levels(), 1);
     }
 
@@ -192,12 +196,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QObject *dialog = window->property("dialog").value<QObject *>();
         QSignalSpy answered(dialog, SIGNAL(confirmed()));
+        QSignalSpy closed(dialog, SIGNAL(closed()));
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(dialog->property("opened").toBool());
         for (const int key : keys)
             QTest::keyClick(window, Qt::Key(key));
-        QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTest::qWait(50);
+        // The answer comes before the dialog has closed.
+        QTRY_COMPARE(closed.size(), 1);
         QCOMPARE(answered.size(), confirmed ? 1 : 0);
     }
 

@@ -65,9 +65,10 @@ private Q_SLOTS:
         SingleInstance first;
         QCOMPARE(first.claim(), SingleInstance::Start::First);
         QSignalSpy activated(&first, &SingleInstance::activated);
+        // The other start's call is answered: the first has taken it, and holds it.
         QCOMPARE(startAnother(QStringLiteral("early start")),
                  SingleInstance::Start::AlreadyRunning);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(activated.size(), 0);
         QWindow window;
         first.setWindow(&window);

@@ -98,6 +98,10 @@ public:
     QUrl apiBaseUrl() const; // origin + "/api/php/Api.php/"
     QUrl termsPageUrl() const; // origin + "/cgu"
 
+    // What the media link carried while it had bytes to send, in kilobits a second (0 without a
+    // rate, or before it sent anything since start()).
+    qint64 linkCarriedKbps() const;
+
     void setPhpWarnings(bool on);
     void setSlowDownMs(int ms);
     // Replaces the faults; an empty list lifts them. Answers held by a stall are dropped then.
