@@ -227,7 +227,11 @@ private Q_SLOTS:
         QVERIFY(shows(QStringLiteral("Événement #9")));
         QVERIFY(shows(QStringLiteral("Numéro : 1204")));
 
-        // Each sheet tells its status.
+        // Each sheet tells its status, over the page darkened by the theme's scrim (the corner
+        // above the sheet goes darker, never lighter).
+        QQuickWindow *window = m_root->window();
+        const QPoint corner(window->width() - 4, 4);
+        const int pageGrey = qGray(window->grabWindow().pixel(corner));
         const QList<std::pair<int, QString>> statuses
             = {{0, "Statut : Valide"}, {1, "Statut : Inconnu"}, {2, "Statut : Expiré"}};
         QQuickItem *list = m_root->find(QStringLiteral("ticketsList"));
@@ -236,6 +240,12 @@ private Q_SLOTS:
             QQuickItem *text = m_root->waitFor(QStringLiteral("statusText"));
             QVERIFY(text);
             QCOMPARE(text->property("text").toString(), status);
+            auto *sheet = window->findChild<QObject *>(QStringLiteral("ticketSheet"));
+            QVERIFY(sheet);
+            QTRY_COMPARE(sheet->property("position").toReal(), 1.0);
+            QTRY_VERIFY(qGray(window->grabWindow().pixel(corner)) < pageGrey);
+            if (index == 0)
+                TestSupport::saveShot(window, QStringLiteral("ticket-sheet.png"));
             QTest::keyClick(m_root->window(), Qt::Key_Escape);
             QTRY_VERIFY(!m_root->find(QStringLiteral("statusText")));
         }
