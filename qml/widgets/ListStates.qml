@@ -3,7 +3,7 @@ import Zelvano
 
 // The three states of a list screen's data: the loading panel, the error panel "Erreur de
 // chargement" (with "Réessayer" when `retry` is set), or the content, which shows the empty text
-// over it when nothing is left.
+// over it when nothing is left. After "Réessayer" the error panel stays until the new answer.
 Item {
     id: root
 
@@ -18,23 +18,38 @@ Item {
     property var retry: null
     default property alias content: body.data
 
+    onLoadingChanged: {
+        if (!loading)
+            retrial.pending = false
+    }
+
+    QtObject {
+        id: retrial
+        // "Réessayer" was pressed and its answer has not come yet: the error panel stays.
+        property bool pending: false
+        readonly property bool showsError: root.failed || pending
+    }
+
     LoadingView {
         objectName: "listLoading"
         anchors.fill: parent
-        visible: root.loading
+        visible: root.loading && !retrial.showsError
     }
 
     ErrorView {
         objectName: "listError"
         anchors.fill: parent
-        visible: root.failed
-        retry: root.retry
+        visible: retrial.showsError
+        retry: root.retry === null ? null : () => {
+            retrial.pending = true
+            root.retry()
+        }
     }
 
     Item {
         id: body
         anchors.fill: parent
-        visible: !root.loading && !root.failed
+        visible: !root.loading && !retrial.showsError
     }
 
     Column {

@@ -24,7 +24,7 @@ FocusScope {
         radius: AppTheme.fieldRadius
         color: AppTheme.field
         border.width: input.activeFocus ? 1 : 0
-        border.color: AppTheme.onDark
+        border.color: AppTheme.primary
     }
 
     Icon {

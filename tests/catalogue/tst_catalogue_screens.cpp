@@ -10,6 +10,7 @@
 #include "test_support.h"
 
 #include <QAbstractItemModel>
+#include <QFont>
 #include <QQuickItem>
 #include <QTest>
 
@@ -73,7 +74,13 @@ private:
                 QTRY_VERIFY(!stack->property("busy").toBool());
         }
     }
-    void show() { m_root = std::make_unique<RootWindow>(m_test->context()); }
+    void show()
+    {
+        m_root = std::make_unique<RootWindow>(m_test->context());
+        // Keys go to the window that has the keyboard (on a display, one window among others).
+        m_root->window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_root->window()));
+    }
     void setQuery(const QString &query)
     {
         QQuickItem *input = m_root->waitFor(QStringLiteral("searchInput"));
@@ -119,6 +126,10 @@ private Q_SLOTS:
         QVERIFY(grid);
         QTRY_COMPARE(TestSupport::filmTitles(grid), (QStringList {"Sang d'Ébène", "Le Fleuve"}));
         QVERIFY(m_root->find(QStringLiteral("tab_streaming"))->property("selected").toBool());
+        // The tabs read as written, where the style would write them in capitals.
+        for (const QString &tab : {QStringLiteral("filmsTab"), QStringLiteral("seriesTab")})
+            QCOMPARE(m_root->find(tab)->property("font").value<QFont>().capitalization(),
+                     QFont::MixedCase);
 
         // Part of a category finds the film; the query is taken untrimmed.
         setQuery(QStringLiteral("aventu"));
@@ -141,6 +152,7 @@ private Q_SLOTS:
         settle();
         QTRY_COMPARE(m_root->find(QStringLiteral("seasonsHeading"))->property("text").toString(),
                      QStringLiteral("2 saisons disponibles"));
+        TestSupport::saveShot(m_root->window(), QStringLiteral("series-seasons.png"));
         const QList<QQuickItem *> seasons
             = TestSupport::findAll(m_root->window()->contentItem(), QStringLiteral("seasonCard"));
         QCOMPARE(seasons.size(), 2);
@@ -295,6 +307,7 @@ private Q_SLOTS:
         QTRY_VERIFY(input->hasActiveFocus());
         TestSupport::typeText(window, QStringLiteral("fleuve"));
         QTRY_COMPARE(TestSupport::filmTitles(grid), QStringList {"Le Fleuve"});
+        TestSupport::saveShot(window, QStringLiteral("catalogue-search.png"));
         // Escape clears a field that is not empty, and leaves the page where it is.
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(TestSupport::filmTitles(grid).size(), 2);

@@ -171,7 +171,7 @@ private Q_SLOTS:
                                   QDateTime(QDate(2025, 6, 10), QTime(12, 0), Qt::LocalTime));
         const SavedFile saved = EventFiles::saveTicket(ticket, sheet, dir.filePath("Documents"));
         QVERIFY2(saved.ok, qPrintable(saved.message));
-        QCOMPARE(saved.path, dir.filePath("Documents/ticket-1204.pdf"));
+        QCOMPARE(saved.path, dir.filePath("Documents/ticket-31-1204.pdf"));
         QVERIFY(saved.message.contains(saved.path));
 
         QProcess render;
@@ -189,6 +189,67 @@ private Q_SLOTS:
         const SavedFile refused = EventFiles::saveTicket(ticket, sheet, dir.filePath("file/sub"));
         QVERIFY(!refused.ok);
         QVERIFY(!refused.message.isEmpty());
+    }
+
+    // A saved ticket takes a name of its own and leaves whatever the folder holds as it was.
+    // What is there already: "name" a file, "name/" a folder, "name@" a link to nowhere.
+    void aSavedTicketReplacesNothing_data()
+    {
+        QTest::addColumn<TicketItem>("ticket");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expected");
+        const TicketItem ticket {.id = 31, .idEvent = 4, .numero = 1204};
+        QTest::newRow("empty folder") << ticket << QStringList() << "ticket-31-1204.pdf";
+        QTest::newRow("the same number at another event")
+            << TicketItem {.id = 57, .idEvent = 9, .numero = 1204}
+            << QStringList {"ticket-31-1204.pdf"} << "ticket-57-1204.pdf";
+        QTest::newRow("saved before")
+            << ticket << QStringList {"ticket-31-1204.pdf"} << "ticket-31-1204 (2).pdf";
+        QTest::newRow("saved twice before")
+            << ticket << QStringList {"ticket-31-1204.pdf", "ticket-31-1204 (2).pdf"}
+            << "ticket-31-1204 (3).pdf";
+        QTest::newRow("a gap is filled")
+            << ticket << QStringList {"ticket-31-1204.pdf", "ticket-31-1204 (3).pdf"}
+            << "ticket-31-1204 (2).pdf";
+        QTest::newRow("a folder of that name")
+            << ticket << QStringList {"ticket-31-1204.pdf/"} << "ticket-31-1204 (2).pdf";
+        QTest::newRow("a link to nowhere")
+            << ticket << QStringList {"ticket-31-1204.pdf@"} << "ticket-31-1204 (2).pdf";
+    }
+
+    void aSavedTicketReplacesNothing()
+    {
+        QFETCH(TicketItem, ticket);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QDir folder(dir.path());
+        for (const QString &name : existing) {
+            if (name.endsWith(QLatin1Char('/'))) {
+                QVERIFY(folder.mkdir(name.chopped(1)));
+            } else if (name.endsWith(QLatin1Char('@'))) {
+                QVERIFY(QFile::link(dir.filePath("nowhere"), folder.filePath(name.chopped(1))));
+            } else {
+                QFile file(folder.filePath(name));
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(name.toUtf8()) > 0);
+            }
+        }
+        const TicketSheet sheet = TicketFormat::sheet(ticket, {}, QDateTime::currentDateTime());
+        const SavedFile saved = EventFiles::saveTicket(ticket, sheet, dir.path());
+        QVERIFY2(saved.ok, qPrintable(saved.message));
+        QCOMPARE(saved.path, folder.filePath(expected));
+        QVERIFY(QFile(saved.path).size() > 0);
+        // Nothing that was there has changed, and the link still leads nowhere.
+        for (const QString &name : existing) {
+            if (name.endsWith(QLatin1Char('@'))) {
+                QVERIFY(QFileInfo(folder.filePath(name.chopped(1))).isSymLink());
+                QVERIFY(!QFileInfo::exists(dir.filePath("nowhere")));
+            } else if (!name.endsWith(QLatin1Char('/'))) {
+                QFile file(folder.filePath(name));
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), name.toUtf8());
+            }
+        }
     }
 
     void calendarEntry()
@@ -233,7 +294,7 @@ private Q_SLOTS:
         const SavedFile sheet = files.saveTicket(
             ticket, TicketFormat::sheet(ticket, {}, QDateTime::currentDateTime()));
         QVERIFY2(sheet.ok, qPrintable(sheet.message));
-        QCOMPARE(sheet.path, dir.filePath("Documents/ticket-1204.pdf"));
+        QCOMPARE(sheet.path, dir.filePath("Documents/ticket-31-1204.pdf"));
     }
 };
 

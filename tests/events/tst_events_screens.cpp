@@ -2,12 +2,17 @@
 // and the sign-in gate of its purchase, the tickets following the events list, and the order and
 // lines of the notifications.
 
+#include "async_provider.h"
 #include "auth_notifier.h"
 #include "await_task.h"
+#include "fake_fetch.h"
 #include "recording_server.h"
 #include "router.h"
 #include "test_support.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -126,6 +131,71 @@ private Q_SLOTS:
         QVERIFY(!m_root->find(QStringLiteral("trailerButton")));
     }
 
+    // The events and notifications lists offer "Réessayer" on their error panel: the panel stays
+    // while the new answer is awaited, then gives way to the list or stays on a new failure.
+    void afterRetryTheErrorPanelStaysUntilTheAnswer()
+    {
+        TestSupport::FakeFetch fake;
+        AsyncProvider provider(fake.fetch());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Zelvano
+            Window {
+                required property AsyncProvider provider
+                width: 1280
+                height: 800
+                visible: true
+                color: AppTheme.background
+                ListStates {
+                    anchors.fill: parent
+                    loading: provider.loading
+                    failed: provider.hasError
+                    retry: () => provider.invalidate()
+                    Text { objectName: "list"; text: provider.value ?? ""; color: "white" }
+                }
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("provider"), QVariant::fromValue(&provider)}}));
+        QVERIFY2(made, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem *content = window->contentItem();
+        const auto shown = [content](const char *name) {
+            return !TestSupport::findAll(content, QString::fromLatin1(name)).isEmpty();
+        };
+
+        provider.watch();
+        QVERIFY(shown("listLoading") && !shown("listError"));
+        fake.answer(0, Failure {QStringLiteral("hors ligne")});
+        QVERIFY(shown("listError") && !shown("listLoading"));
+
+        // Held: the panel stays, no spinner takes its place; a new failure keeps it.
+        TestSupport::click(TestSupport::findAll(content, QStringLiteral("retryButton")).value(0));
+        QCOMPARE(fake.count(), 2);
+        QVERIFY(provider.loading());
+        TestSupport::saveShot(window, QStringLiteral("retry-held.png"));
+        QVERIFY(shown("listError") && !shown("listLoading") && !shown("list"));
+        fake.answer(1, Failure {QStringLiteral("hors ligne")});
+        QVERIFY(shown("listError") && !shown("listLoading"));
+
+        // Then the list replaces it as soon as it arrives.
+        TestSupport::click(TestSupport::findAll(content, QStringLiteral("retryButton")).value(0));
+        QCOMPARE(fake.count(), 3);
+        QVERIFY(shown("listError"));
+        fake.answer(2, QVariant(QStringLiteral("Avant-première")));
+        QVERIFY(shown("list") && !shown("listError") && !shown("listLoading"));
+
+        // The panel was held for that retry only: a fetch asked for elsewhere shows the spinner.
+        provider.invalidate();
+        fake.answer(3, Failure {QStringLiteral("hors ligne")});
+        provider.invalidate();
+        QVERIFY(shown("listLoading") && !shown("listError"));
+    }
+
     void anEmptyOrUnreadableEventsAnswerShowsTheEmptyText()
     {
         m_server.answer(events, R"([{"id": 4}])");
@@ -157,7 +227,11 @@ private Q_SLOTS:
         QVERIFY(shows(QStringLiteral("Événement #9")));
         QVERIFY(shows(QStringLiteral("Numéro : 1204")));
 
-        // Each sheet tells its status.
+        // Each sheet tells its status, over the page darkened by the theme's scrim (the corner
+        // above the sheet goes darker, never lighter).
+        QQuickWindow *window = m_root->window();
+        const QPoint corner(window->width() - 4, 4);
+        const int pageGrey = qGray(window->grabWindow().pixel(corner));
         const QList<std::pair<int, QString>> statuses
             = {{0, "Statut : Valide"}, {1, "Statut : Inconnu"}, {2, "Statut : Expiré"}};
         QQuickItem *list = m_root->find(QStringLiteral("ticketsList"));
@@ -166,6 +240,12 @@ private Q_SLOTS:
             QQuickItem *text = m_root->waitFor(QStringLiteral("statusText"));
             QVERIFY(text);
             QCOMPARE(text->property("text").toString(), status);
+            auto *sheet = window->findChild<QObject *>(QStringLiteral("ticketSheet"));
+            QVERIFY(sheet);
+            QTRY_COMPARE(sheet->property("position").toReal(), 1.0);
+            QTRY_VERIFY(qGray(window->grabWindow().pixel(corner)) < pageGrey);
+            if (index == 0)
+                TestSupport::saveShot(window, QStringLiteral("ticket-sheet.png"));
             QTest::keyClick(m_root->window(), Qt::Key_Escape);
             QTRY_VERIFY(!m_root->find(QStringLiteral("statusText")));
         }

@@ -119,6 +119,7 @@ private Q_SLOTS:
                 .size(),
             2);
         QVERIFY(m_root->waitFor(QStringLiteral("upgradeButton")));
+        TestSupport::saveShot(m_root->window(), QStringLiteral("subscription-classique.png"));
         const QStringList shown = texts();
         QVERIFY(shown.contains(QStringLiteral("Abonnement Classique")));
         // The cards in the service's order, each with its lines.

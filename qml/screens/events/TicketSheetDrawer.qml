@@ -26,6 +26,11 @@ Drawer {
     focus: true
     interactive: visible
 
+    // The page under the sheet darkens as the sheet rises.
+    Overlay.modal: Rectangle {
+        color: AppTheme.scrim
+    }
+
     background: Rectangle {
         color: AppTheme.surface
         radius: 20

@@ -30,6 +30,10 @@ Dialog {
     Material.foreground: AppTheme.onDark
     Material.accent: AppTheme.primary
 
+    Overlay.modal: Rectangle {
+        color: AppTheme.scrim
+    }
+
     header: Label {
         text: dialog.title
         color: AppTheme.onDark

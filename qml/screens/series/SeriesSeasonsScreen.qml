@@ -45,7 +45,7 @@ Page {
 
             ThemedText {
                 width: parent.width
-                textStyle: AppTheme.headlineMedium
+                textStyle: AppTheme.titleLarge
                 text: "Choisissez une saison"
                 Accessible.role: Accessible.Heading
             }

@@ -36,6 +36,8 @@ ScreenPage {
                     required property int index
                     objectName: index === 0 ? "filmsTab" : "seriesTab"
                     text: modelData
+                    // The style writes a tab's text in capitals; the tabs read as written.
+                    font.capitalization: Font.MixedCase
                     Accessible.name: modelData
                     Accessible.onPressAction: clicked()
                 }

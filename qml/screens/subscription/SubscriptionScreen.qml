@@ -169,9 +169,6 @@ ScreenPage {
             Layout.fillWidth: true
             visible: screen.plan !== null && screen.plan.hasValue
                      && SubscriptionFormat.offersUpgrade(screen.plan.value)
-            borderColor: AppTheme.secondary
-            tint: AppTheme.secondary
-            iconName: "workspace_premium"
             text: "Passer en PREMIUM"
             onClicked: Router.open("/upgrade")
         }

@@ -5,9 +5,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -44,24 +45,49 @@ QByteArray contentLine(const QString &line)
     return folded + "\r\n";
 }
 
+// How many files of one name a folder may hold before saving gives up.
+constexpr int maxCopies = 999;
+
 SavedFile failure(const QString &why)
 {
     return {.ok = false, .path = {}, .message = why};
 }
 
+// A name that no file in the folder has yet: the name itself, else the name with " (2)",
+// " (3)"... before its extension, as desktop programs do. The file is created with the name
+// (O_EXCL), so a file that appears between the look and the write is never replaced either.
 SavedFile writeFile(const QString &folder, const QString &name, const QByteArray &bytes,
                     const QString &what)
 {
     if (!QDir().mkpath(folder))
         return failure(QStringLiteral("Impossible de créer le dossier %1").arg(folder));
-    const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return failure(
-            QStringLiteral("Impossible d'enregistrer %1 : %2").arg(what, file.errorString()));
-    return {.ok = true,
-            .path = path,
-            .message = QStringLiteral("%1 enregistré dans %2").arg(what, path)};
+    const QDir dir(folder);
+    const QFileInfo named(name);
+    for (int copy = 1; copy <= maxCopies; ++copy) {
+        const QString path = dir.filePath(copy == 1 ? name
+                                                    : QStringLiteral("%1 (%2).%3")
+                                                          .arg(named.completeBaseName())
+                                                          .arg(copy)
+                                                          .arg(named.suffix()));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QFileInfo taken(path);
+            if (taken.exists() || taken.isSymLink())
+                continue;
+            return failure(
+                QStringLiteral("Impossible d'enregistrer %1 : %2").arg(what, file.errorString()));
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString why = file.errorString();
+            file.remove();
+            return failure(QStringLiteral("Impossible d'enregistrer %1 : %2").arg(what, why));
+        }
+        return {.ok = true,
+                .path = path,
+                .message = QStringLiteral("%1 enregistré dans %2").arg(what, path)};
+    }
+    return failure(
+        QStringLiteral("Impossible d'enregistrer %1 : trop de fichiers du même nom").arg(what));
 }
 
 } // namespace
@@ -145,8 +171,9 @@ SavedFile EventFiles::saveTicket(const TicketItem &ticket, const TicketSheet &sh
         line(QStringLiteral("Statut : ") + sheet.status, 11, true);
         line(QStringLiteral("ID : %1").arg(ticket.id), 10, false);
     }
-    return writeFile(folder, QStringLiteral("ticket-%1.pdf").arg(ticket.numero), pdf,
-                     QStringLiteral("Ticket"));
+    // Ticket numbers may repeat from one event to another: the id keeps two tickets apart.
+    return writeFile(folder, QStringLiteral("ticket-%1-%2.pdf").arg(ticket.id).arg(ticket.numero),
+                     pdf, QStringLiteral("Ticket"));
 }
 
 EventFiles::EventFiles(QString downloadsDir, QString documentsDir, QObject *parent)

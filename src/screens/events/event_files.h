@@ -28,8 +28,10 @@ public:
 
 // Files a viewer keeps of an event: a calendar entry (iCalendar, RFC 5545) in the downloads
 // folder, and a printable PDF of a ticket with its code in the documents folder. Names are made
-// of the event's or ticket's number, never of the service's texts. Usable from C++ and, as the
-// singleton EventFiles, from QML, in the folders it was made with (those of the process' context).
+// of numbers (the event's id; the ticket's id and number), never of the service's texts, and a
+// file already there is never replaced: the new one is saved beside it as "name (2)". Usable from
+// C++ and, as the singleton EventFiles, from QML, in the folders it was made with (those of the
+// process' context).
 class EventFiles : public QObject
 {
     Q_OBJECT
