@@ -49,6 +49,13 @@ Answer error(int status, const QString &text)
                 .toJson(QJsonDocument::Compact)};
 }
 
+// JSON text that a browser reading it as HTML finds no markup in: "<", ">" and "&", which can
+// only stand inside its strings, written as JSON escapes of the same characters.
+QByteArray withoutMarkup(QByteArray json)
+{
+    return json.replace('&', "\\u0026").replace('<', "\\u003c").replace('>', "\\u003e");
+}
+
 enum class Method { Get, Post, Delete };
 
 const char *methodText(Method m)
@@ -80,6 +87,7 @@ public:
     }
     QString text(const QString &key) const { return m_values.value(key); }
     bool has(const QString &key) const { return m_values.contains(key); }
+    const QHash<QString, QString> &values() const { return m_values; }
     std::optional<qint64> integer(const QString &key) const
     {
         return parseInteger(m_values.value(key));
@@ -148,6 +156,7 @@ Reply LocalServicePrivate::api(const Request &req)
             {"getAmounts", Method::Get},
             {"getSubscriptionPlansByUser", Method::Get},
             {"getSubscriptionsWithPaymentsByUser", Method::Get},
+            {"newPaymentIntent", Method::Post},
         };
         const Endpoint *found = nullptr;
         for (const Endpoint &e : endpoints) {
@@ -335,6 +344,23 @@ Reply LocalServicePrivate::api(const Request &req)
                 return *refused;
             return ok(db->subscriptionsWithPayments(*account));
         }
+        // ---- payments
+        if (name == QLatin1String("newPaymentIntent")) {
+            // The payment page's fields, for the account of the token: the page shows and
+            // records this payment only, once, within kPaymentIntentMinutes.
+            const auto account = p.integer(QStringLiteral("id_compte"));
+            if (auto refused = checkUser(QStringLiteral("id_compte"), account))
+                return *refused;
+            static const QStringList purchases
+                = {QStringLiteral("newLocation"), QStringLiteral("buyNewTicket"),
+                   QStringLiteral("newSubscription"), QStringLiteral("updateSubscription")};
+            if (!purchases.contains(p.text(QStringLiteral("endpoint"))))
+                return error(400, QStringLiteral("Paramètre endpoint manquant ou invalide"));
+            const QString code = db->createPaymentIntent(*account, paymentFields(p.values()));
+            if (code.isEmpty())
+                return error(500, QStringLiteral("La demande de paiement n'a pas pu être créée"));
+            return message(code);
+        }
         return error(404, QStringLiteral("Point d'accès inconnu : %1").arg(endpoint));
     }();
 
@@ -344,7 +370,7 @@ Reply LocalServicePrivate::api(const Request &req)
         // As a PHP script that printed a warning before its JSON: HTML content type, and
         // failures sent with status 500.
         reply.contentType = "text/html; charset=UTF-8";
-        reply.body = QByteArray(kPhpWarning) + answer.json;
+        reply.body = QByteArray(kPhpWarning) + withoutMarkup(answer.json);
         if (answer.isError)
             reply.status = 500;
     } else {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -14,6 +15,8 @@ namespace zelvano::ls {
 // How long one rental gives access to a film (from the payment).
 inline constexpr int kRentalDays = 7;
 inline constexpr int kTokenDays = 30;
+// How long a payment intent may be shown and paid, from its making.
+inline constexpr int kPaymentIntentMinutes = 15;
 
 QString formatDateTime(const QDateTime &dt); // "yyyy-MM-dd HH:mm:ss", local time
 std::optional<QDateTime> parseDateTime(const QString &text);
@@ -82,6 +85,9 @@ struct PurchaseStamp
 {
     QDateTime when; // invalid: now
     QString reference; // empty: a new one
+    // The code of the payment intent the purchase uses up, in the purchase's own transaction;
+    // the purchase is refused when that intent is unknown, used or expired.
+    QString intent;
 };
 
 // A recorded payment with what it paid for, as its success page shows it again.
@@ -171,9 +177,21 @@ public:
     PurchaseResult subscribe(qint64 accountId, const QString &formule, qint64 days, double montant,
                              const QString &mode, const PurchaseStamp &stamp = {});
     PurchaseResult upgrade(qint64 accountId, qint64 subscriptionId, const QString &formule,
-                           qint64 days, double montant, const QString &mode);
-    // The payment with this reference (the latest one, should two share it).
-    std::optional<PaymentRecord> paymentByReference(const QString &reference);
+                           qint64 days, double montant, const QString &mode,
+                           const PurchaseStamp &stamp = {});
+    // The payment with this reference, when it was paid through the intent of `code`.
+    std::optional<PaymentRecord> paymentByReference(const QString &reference, const QString &code);
+
+    // Payment intents: what one payment page may show and record, for one account, valid
+    // kPaymentIntentMinutes from `now`. `fields` are the payment page's parameters. The code is
+    // 128 random bits in hex (or `code` when given: the demo data's), and only its SHA-256 is
+    // kept. Empty when it could not be stored.
+    QString createPaymentIntent(qint64 accountId, const QHash<QString, QString> &fields,
+                                const QDateTime &now = QDateTime::currentDateTime(),
+                                const QString &code = {});
+    // The fields of the intent of `code` when it exists, is unused and has not expired by `now`.
+    std::optional<QHash<QString, QString>>
+    openPaymentIntent(const QString &code, const QDateTime &now = QDateTime::currentDateTime());
 
 private:
     struct Impl;

@@ -202,12 +202,44 @@ private:
             .array();
     }
 
-    // GET the payment page for `query`, check it, then press "Payer" (POST the form back)
-    // and follow the 303 to the success page, whose address goes to `successPage`.
+    // The code of a payment intent for the payment page's `query`, asked for with the token of
+    // the query's account; empty when refused.
+    QString intentFor(const QString &query)
+    {
+        QList<QPair<QString, QString>> fields;
+        const auto items = QUrlQuery(query).queryItems(QUrl::FullyDecoded);
+        qint64 account = 0;
+        for (const auto &item : items) {
+            fields.append(item);
+            if (item.first == u"id_compte"_s)
+                account = item.second.toLongLong();
+        }
+        return extractJson(post(u"newPaymentIntent"_s, fields, account).body)
+            .object()
+            .value(u"message"_s)
+            .toString();
+    }
+
+    // The payment page's address for `query` with the code of a new intent for it.
+    QUrl pageWithIntent(const QString &query)
+    {
+        return QUrl(url(u"/src/index.php"_s).toString() + u"?"_s + query + u"&code="_s
+                    + intentFor(query));
+    }
+
+    // "Payer" pressed on the page: the form posted from the page's own origin.
+    Answer postFromPage(const QByteArray &body)
+    {
+        return send("POST", url(u"/src/index.php"_s), body, 0,
+                    {{"Origin", m_service->origin().toString().toLatin1()}});
+    }
+
+    // GET the payment page for `query` (with an intent), check it, then press "Payer" (POST the
+    // form back) and follow the 303 to the success page, whose address goes to `successPage`.
     QString payThroughPage(const QString &query, const QString &expectedText,
                            QUrl *successPage = nullptr)
     {
-        const Answer page = get(QUrl(url(u"/src/index.php"_s).toString() + u"?"_s + query));
+        const Answer page = get(pageWithIntent(query));
         const QString html = QString::fromUtf8(page.body);
         if (page.status != 200 || !html.contains(expectedText)
             || !html.contains(u">Payer</button>"_s))
@@ -217,7 +249,7 @@ private:
         for (auto it = hidden.begin(); it != hidden.end(); ++it)
             fields.append({it.key(), it.value()});
         fields.append({u"mode_paiement"_s, u"Wave"_s});
-        const Answer done = send("POST", url(u"/src/index.php"_s), form(fields));
+        const Answer done = postFromPage(form(fields));
         const QUrl location
             = m_service->origin().resolved(QUrl::fromEncoded(done.header("location")));
         if (done.status != 303 || location.path() != u"/src/merci.php"_s)
@@ -649,8 +681,10 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, reference);
         QFETCH(QStringList, shown);
-        const Answer a = get(
-            url(u"/src/merci.php"_s, QUrlQuery {{u"type"_s, type}, {u"reference"_s, reference}}));
+        // The demo's purchases were paid through intents whose codes are their references.
+        const Answer a = get(url(
+            u"/src/merci.php"_s,
+            QUrlQuery {{u"type"_s, type}, {u"reference"_s, reference}, {u"code"_s, reference}}));
         QCOMPARE(a.status, 200);
         const QString html = QString::fromUtf8(a.body);
         for (const QString &text : shown)
@@ -709,7 +743,7 @@ private Q_SLOTS:
         const QUrlQuery query(successPage);
         QCOMPARE(query.queryItemValue(u"type"_s), u"newLocation"_s);
         const QString reference = query.queryItemValue(u"reference"_s);
-        QVERIFY2(QRegularExpression(u"^ZLV-\\d{8}-[0-9A-F]{6}$"_s).match(reference).hasMatch(),
+        QVERIFY2(QRegularExpression(u"^ZLV-\\d{8}-[0-9A-F]{32}$"_s).match(reference).hasMatch(),
                  qPrintable(reference));
         for (const QString &shown :
              {u"Location de film — Le Roi de Ségou"_s, u"2000 FCFA"_s, u"Wave"_s, reference,
@@ -809,8 +843,8 @@ private Q_SLOTS:
                   .arg(before.first().toObject().value(u"id"_s).toInteger())
                   .arg(upgradeDays);
 
-        const Answer refused
-            = send("POST", url(u"/src/index.php"_s), (upgrade + wrongAmount).toUtf8());
+        const QString wrong = upgrade + wrongAmount;
+        const Answer refused = postFromPage((wrong + u"&code="_s + intentFor(wrong)).toUtf8());
         QCOMPARE(refused.status, 400);
         const QString expected
             = u"ne correspond pas au prix du changement de formule (%1 FCFA)."_s.arg(amount);
@@ -876,9 +910,10 @@ private Q_SLOTS:
         const QString reference
             = subscriptionHistory(1).first().toObject().value(u"reference"_s).toString();
         QVERIFY(!reference.isEmpty());
-        const QUrl shown
-            = url(u"/src/merci.php"_s,
-                  QUrlQuery {{u"type"_s, u"newSubscription"_s}, {u"reference"_s, reference}});
+        const QUrl shown = url(u"/src/merci.php"_s,
+                               QUrlQuery {{u"type"_s, u"newSubscription"_s},
+                                          {u"reference"_s, reference},
+                                          {u"code"_s, reference}});
         const Answer ok = get(shown);
         QCOMPARE(ok.status, 200);
         QVERIFY(QString::fromUtf8(ok.body).contains(u"Abonnement — Formule CLASSIQUE"_s));
@@ -888,8 +923,13 @@ private Q_SLOTS:
             {},
             {{u"type"_s, u"newSubscription"_s}},
             {{u"type"_s, u"newSubscription"_s}, {u"reference"_s, u"ZLV-20000101-000000"_s}},
-            {{u"type"_s, u"newLocation"_s}, {u"reference"_s, reference}},
-            {{u"reference"_s, reference}},
+            {{u"type"_s, u"newLocation"_s}, {u"reference"_s, reference}, {u"code"_s, reference}},
+            {{u"reference"_s, reference}, {u"code"_s, reference}},
+            // Only the page that paid, holding the intent's code, is shown the payment.
+            {{u"type"_s, u"newSubscription"_s}, {u"reference"_s, reference}},
+            {{u"type"_s, u"newSubscription"_s},
+             {u"reference"_s, reference},
+             {u"code"_s, u"ZLV-DEMO-0001"_s}},
         };
         for (const QUrlQuery &query : refused) {
             const Answer a = get(url(u"/src/merci.php"_s, query));
@@ -925,8 +965,7 @@ private Q_SLOTS:
     void paymentPageRefusesBadRequests()
     {
         QFETCH(QString, query);
-        const Answer a = get(QUrl(url(u"/src/index.php"_s).toString()
-                                  + (query.isEmpty() ? QString() : u"?"_s + query)));
+        const Answer a = get(pageWithIntent(query));
         QCOMPARE(a.status, 400);
         const QString html = QString::fromUtf8(a.body);
         QVERIFY(html.contains(u"Paiement impossible"_s));
@@ -935,12 +974,105 @@ private Q_SLOTS:
 
     void paymentPageEscapesWhatItEchoes()
     {
-        const Answer a = get(QUrl(
-            url(u"/src/index.php"_s).toString()
-            + u"?endpoint=newSubscription&id_compte=1&montant=1.0&total=30&formule=%3Cscript%3Ealert(1)%3C/script%3E"_s));
+        const Answer a = get(pageWithIntent(
+            u"endpoint=newSubscription&id_compte=1&montant=1.0&total=30&formule=%3Cscript%3Ealert(1)%3C/script%3E"_s));
         const QString html = QString::fromUtf8(a.body);
+        QVERIFY2(html.contains(u"Formule inconnue"_s), qPrintable(html));
         QVERIFY(!html.contains(u"<script>"_s));
         QVERIFY(html.contains(u"&lt;script&gt;"_s));
+    }
+
+    void paymentNeedsAnIntentUsedOnceFromThePageItself()
+    {
+        const qint64 id = registerAccount(u"Intention"_s);
+        const QString query
+            = u"endpoint=newLocation&id_compte=%1&montant=2000.0&total=&formule=&id=&consomme=&restant=&id_event=&id_movie=23"_s
+                  .arg(id);
+        const QString page = url(u"/src/index.php"_s).toString() + u"?"_s + query;
+        const auto rented = [&] {
+            return extractJson(get(api(u"getRentedMoviesByUser"_s,
+                                       QUrlQuery {{u"id"_s, QString::number(id)}}),
+                                   id)
+                                   .body)
+                .array()
+                .size();
+        };
+        // No page without an intent, or with one nobody asked for.
+        QCOMPARE(get(QUrl(page)).status, 400);
+        QCOMPARE(get(QUrl(page + u"&code=00112233445566778899aabbccddeeff"_s)).status, 400);
+        // An intent is given to the token of its account only.
+        QList<QPair<QString, QString>> fields;
+        for (const auto &item : QUrlQuery(query).queryItems(QUrl::FullyDecoded))
+            fields.append(item);
+        QVERIFY(
+            extractJson(post(u"newPaymentIntent"_s, fields).body).object().contains(u"error"_s));
+        QVERIFY(
+            extractJson(post(u"newPaymentIntent"_s, fields, 1).body).object().contains(u"error"_s));
+        const QString code = intentFor(query);
+        QVERIFY2(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(code).hasMatch(), qPrintable(code));
+        QVERIFY(intentFor(query) != code);
+
+        // The intent shows its own payment, and no other.
+        QCOMPARE(get(QUrl(page + u"&code="_s + code)).status, 200);
+        QString other = page;
+        other.replace(u"montant=2000.0"_s, u"montant=1500.0"_s)
+            .replace(u"id_movie=23"_s, u"id_movie=24"_s);
+        QCOMPARE(get(QUrl(other + u"&code="_s + code)).status, 400);
+
+        // A form of another site, or a request that says nowhere where it comes from, records
+        // nothing.
+        const QByteArray body = (query + u"&mode_paiement=Wave&code="_s + code).toUtf8();
+        QUrl otherPort = m_service->origin();
+        otherPort.setPort(m_service->port() + 1);
+        const QList<QPair<QByteArray, QByteArray>> strangers
+            = {{"X-Nothing", "1"},
+               {"Origin", "https://ailleurs.example"},
+               {"Origin", "null"},
+               {"Origin", otherPort.toString().toLatin1()},
+               {"Referer", "https://ailleurs.example/src/index.php"}};
+        for (const auto &header : strangers) {
+            const Answer refused = send("POST", url(u"/src/index.php"_s), body, 0, {header});
+            QVERIFY2(refused.status == 403, header.first + ": " + header.second);
+        }
+        QCOMPARE(rented(), 0);
+
+        // From the page itself (its address as the Referer): paid once, then never again.
+        const Answer paid
+            = send("POST", url(u"/src/index.php"_s), body, 0, {{"Referer", page.toLatin1()}});
+        QCOMPARE(paid.status, 303);
+        QCOMPARE(rented(), 1);
+        const Answer again = postFromPage(body);
+        QCOMPARE(again.status, 400);
+        QVERIFY(again.body.contains("Paiement impossible"));
+        QCOMPARE(get(QUrl(page + u"&code="_s + code)).status, 400);
+        QCOMPARE(rented(), 1);
+    }
+
+    void requestsForAnotherHostAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<int>("status");
+        const QByteArray port = QByteArray::number(m_service->port());
+        QTest::newRow("its address") << "127.0.0.1:" + port << 200;
+        QTest::newRow("localhost") << "LocalHost:" + port << 200;
+        QTest::newRow("loopback v6") << "[::1]:" + port << 200;
+        // A site whose name now resolves to this machine (DNS rebinding).
+        QTest::newRow("another name") << "ailleurs.example:" + port << 421;
+        QTest::newRow("another port")
+            << "127.0.0.1:" + QByteArray::number(m_service->port() + 1) << 421;
+        QTest::newRow("no port") << QByteArray("127.0.0.1") << 421;
+        QTest::newRow("with a user") << "moi@127.0.0.1:" + port << 421;
+    }
+
+    void requestsForAnotherHostAreRefused()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(int, status);
+        for (const QString &path :
+             {u"/api/php/Api.php/getAmounts"_s, u"/images/logo_zelvano.jpg"_s, u"/cgu"_s}) {
+            const Answer a = send("GET", url(path), {}, 0, {{"Host", host}});
+            QVERIFY2(a.status == status, qPrintable(path + u" "_s + QString::number(a.status)));
+        }
     }
 
     void termsPageIsFrenchHtml()
@@ -968,6 +1100,19 @@ private Q_SLOTS:
                  5000.0);
         QCOMPARE(refused.status, 500);
         QVERIFY(extractJson(refused.body).object().contains(u"error"_s));
+
+        // The answer is HTML: an endpoint name it echoes holds no markup, and reads back as sent.
+        m_service->setPhpWarnings(true);
+        const Answer unknown = get(api(u"<img src=x onerror=alert(1)>&amp;"_s));
+        m_service->setPhpWarnings(false);
+        QCOMPARE(unknown.status, 500);
+        QVERIFY2(!unknown.body.mid(int(qstrlen("<br />\n<b>Warning</b>"))).contains("<img"),
+                 unknown.body.constData());
+        QVERIFY(extractJson(unknown.body)
+                    .object()
+                    .value(u"error"_s)
+                    .toString()
+                    .endsWith(u"<img src=x onerror=alert(1)>&amp;"_s));
     }
 
     void slowDownDelaysAnswers()
