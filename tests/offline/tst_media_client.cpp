@@ -48,7 +48,7 @@ void TestMediaClient::savesWholeBodiesOnly()
     const QString target = dir.filePath("seg.ts");
 
     MediaClient client;
-    client.setUnannouncedLimit(4096);
+    client.setFileLimits({4096, std::chrono::minutes(10)});
     const Result<MediaClient::Saved> saved
         = QCoro::waitFor(client.downloadToFile(server.url("/seg.ts"), target));
 

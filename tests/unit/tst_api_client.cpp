@@ -42,6 +42,12 @@ struct RecordingServer
                              return QHttpServerResponse(
                                  "text/html", "<html><body><h1>502 Bad Gateway</h1></body></html>",
                                  QHttpServerResponse::StatusCode::BadGateway);
+                         if (endpoint == QStringLiteral("styled"))
+                             return QHttpServerResponse(
+                                 "text/html",
+                                 "<html><head><style>body { color: red; }</style></head>"
+                                 "<body><h1>503 Service Unavailable</h1></body></html>",
+                                 QHttpServerResponse::StatusCode::ServiceUnavailable);
                          if (endpoint == QStringLiteral("missing"))
                              return QHttpServerResponse(
                                  "text/html", "<html><body><h1>404 Not Found</h1></body></html>",
@@ -183,6 +189,9 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::newRow("a proxy's 502 page")
             << "broken" << ApiClient::serviceUnavailable() << QJsonValue();
+        // Its inline style has braces, which are no JSON.
+        QTest::newRow("a 503 page with a style")
+            << "styled" << ApiClient::serviceUnavailable() << QJsonValue();
         QTest::newRow("a 404 page") << "missing" << QString() << QJsonValue();
         QTest::newRow("JSON on a 500")
             << "refused" << QString()

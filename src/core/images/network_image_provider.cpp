@@ -2,6 +2,7 @@
 
 #include "app_folders.h"
 #include "decoded_image_cache.h"
+#include "transfer_limits.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -38,11 +39,15 @@ public:
                              QNetworkRequest::PreferCache);
         request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(timeout).count()));
         QNetworkReply *reply = manager().get(request);
+        // A child of the reply: it goes with it.
+        const auto *guard = new TransferGuard(reply, TransferLimits::picture());
         m_transfers.insert(address, Transfer {reply, 1});
-        connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
+        connect(reply, &QNetworkReply::finished, this, [this, reply, guard, address] {
             reply->deleteLater();
             m_transfers.remove(address);
-            if (reply->error() == QNetworkReply::NoError)
+            if (guard->failure())
+                Q_EMIT fetched(address, QByteArray(), guard->failure()->message);
+            else if (reply->error() == QNetworkReply::NoError)
                 Q_EMIT fetched(address, reply->readAll(), QString());
             else
                 Q_EMIT fetched(address, QByteArray(), reply->errorString());

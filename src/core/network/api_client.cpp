@@ -77,6 +77,16 @@ QByteArrayView ApiClient::cutJson(QByteArrayView text)
     return text.sliced(start, end - start + 1);
 }
 
+bool ApiClient::holdsJson(QByteArrayView text)
+{
+    const QByteArrayView json = cutJson(text);
+    if (json.isEmpty())
+        return false;
+    QJsonParseError error {};
+    QJsonDocument::fromJson(json.toByteArray(), &error);
+    return error.error == QJsonParseError::NoError;
+}
+
 QJsonValue ApiClient::extractJson(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -151,6 +161,21 @@ QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url
 
 QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url, QByteArray body)
 {
+    auto answer = co_await exchange(std::move(verb), std::move(url), std::move(body));
+    if (!answer.ok())
+        co_return answer.failure();
+    co_return std::move(answer).value().body;
+}
+
+QCoro::Task<Result<ApiClient::Answer>> ApiClient::postFormWithStatus(const QString &endpoint,
+                                                                     const FormFields &fields)
+{
+    co_return co_await exchange("POST", m_baseUrl.resolved(QUrl(endpoint)), encodeForm(fields));
+}
+
+QCoro::Task<Result<ApiClient::Answer>> ApiClient::exchange(QByteArray verb, QUrl url,
+                                                           QByteArray body)
+{
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));
     // The token goes to the service's own origin only: no redirect to another host, none from
@@ -171,14 +196,18 @@ QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url
     // signal has resumed this coroutine.
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(
         verb == "GET" ? m_client.get(request) : m_client.sendCustomRequest(request, verb, body));
+    const TransferGuard guard(reply.get(), m_limits);
     co_await reply.get();
+    if (guard.failure())
+        co_return *guard.failure();
     if (isTransportFailure(*reply))
         co_return Failure {reply->errorString()};
     QByteArray answer = reply->readAll();
-    // A server error that holds no JSON at all (a proxy's HTML page, a PHP fatal error) is the
-    // service failing, not an empty answer. With JSON, the answer is read whatever its status.
+    // A server error that holds no JSON (a proxy's HTML page, a PHP fatal error, whose inline
+    // style has braces too) is the service failing, not an empty answer. With JSON, the answer is
+    // read whatever its status.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 500 && cutJson(answer).isEmpty())
+    if (status >= 500 && !holdsJson(answer))
         co_return Failure {serviceUnavailable()};
-    co_return answer;
+    co_return Answer {status, std::move(answer)};
 }
