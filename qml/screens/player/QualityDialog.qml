@@ -31,6 +31,7 @@ Dialog {
     Material.accent: AppTheme.primary
 
     header: Label {
+        textFormat: Text.PlainText
         text: dialog.title
         color: AppTheme.onDark
         font.pixelSize: AppTheme.titleLarge.size
@@ -63,6 +64,7 @@ Dialog {
 
                 Label {
                     objectName: "qualityUsage_" + choice.modelData
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
