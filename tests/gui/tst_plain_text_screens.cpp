@@ -34,7 +34,7 @@ QByteArray film(const RecordingServer &server, int id, const char *type, const c
         + ",\"auteur\":" + quoted(hostile(server, "Auteur"))
         + ",\"synopsis\":" + quoted(hostile(server, "Synopsis"))
         + ",\"categorie\":" + quoted(hostile(server, "Genre")) + ",\"prix\":0,\"forfait\":\""
-        + forfait + "\",\"filename\":\"f.m3u8\",\"annonce\":\"a.mp4\",\"image\":\"i.jpg\"}";
+        + forfait + "\",\"filename\":\"f.m3u8\",\"annonce\":\"\",\"image\":\"\"}";
 }
 
 // The text items under `item` that show markup of the service: any whose text holds a "<" and
@@ -98,7 +98,7 @@ void TestPlainTextScreens::initTestCase()
     m_server.answer(QStringLiteral("getAllEvenement"),
                     "{\"message\":[{\"id\":1,\"date\":\"2099-01-02 20:00:00\",\"lieu\":" + text
                         + ",\"title\":" + text + ",\"content\":" + text
-                        + ",\"price\":5000,\"total\":10,\"image\":\"e.jpg\",\"annonce\":\"\"}]}");
+                        + ",\"price\":5000,\"total\":10,\"image\":\"\",\"annonce\":\"\"}]}");
     for (const char *stats : {"getViewsData", "getLikesData"})
         m_server.answer(QString::fromLatin1(stats), "[]");
 
