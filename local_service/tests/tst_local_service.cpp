@@ -1202,7 +1202,8 @@ private Q_SLOTS:
             socket.connectToHost(QHostAddress::LocalHost, m_service->port());
             QVERIFY(QTest::qWaitFor(
                 [&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
-            socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:"
+                         + QByteArray::number(m_service->port()) + "\r\n\r\n");
             QVERIFY(QTest::qWaitFor([&] { return response.contains("\r\n\r\n"); }, 5000));
             QVERIFY2(response.startsWith("HTTP/1.1 404"), path.constData());
         }

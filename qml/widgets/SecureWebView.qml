@@ -65,8 +65,8 @@ Item {
         return scheme === "https" || scheme === "http"
     }
 
-    // Whether the user pressed in the page within the last second: a navigation that follows
-    // comes from a click, not from the page's script on its own.
+    // Whether the user pressed or released in the page within the last second: a navigation that
+    // follows comes from a click, not from the page's script on its own.
     function justPressed(): bool {
         return Date.now() - internal.lastPress < 1000
     }
@@ -84,14 +84,8 @@ Item {
         property url failedUrl
         // Chromium's net::ERR_ABORTED: the load was stopped on purpose (a refused navigation).
         readonly property int abortedLoad: -3
-        // When the user last pressed in the page (ms since the epoch).
+        // When the user last pressed or released in the page (ms since the epoch).
         property real lastPress: 0
-    }
-
-    // Sees every press on the page without taking it from the page.
-    PointHandler {
-        target: null
-        onActiveChanged: if (active) internal.lastPress = Date.now()
     }
 
     WebEngineProfile {
@@ -155,6 +149,15 @@ Item {
         onRenderProcessTerminated: (terminationStatus, exitCode) => {
             if (terminationStatus !== WebEngineView.NormalTerminationStatus)
                 internal.failedUrl = url
+        }
+    }
+
+    // Sees every press and release on the page without taking them from it: above the page, so
+    // that it sees them first, and only watching.
+    Item {
+        anchors.fill: view
+        PointHandler {
+            onActiveChanged: internal.lastPress = Date.now()
         }
     }
 

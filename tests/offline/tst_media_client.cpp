@@ -25,7 +25,7 @@ void TestMediaClient::savesWholeBodiesOnly_data()
     // Empty when the file is saved.
     QTest::addColumn<QString>("failure");
 
-    QTest::newRow("announced") << "" << 5000 << "";
+    QTest::newRow("announced") << "" << 4000 << "";
     QTest::newRow("unannounced, at the limit") << "unannounced" << 4096 << "";
     QTest::newRow("unannounced, past the limit")
         << "unannounced" << 4097 << "Réponse plus longue que prévu (4096 octets au plus)";

@@ -57,6 +57,8 @@ void TestPaymentIntent::theIntentDecidesTheAddress_data()
         << QByteArray(R"({"message":"<img src=x>&endpoint=autre"})") << 200 << false << QString()
         << true;
     QTest::newRow("no answer") << QByteArray() << 200 << true << QString() << true;
+    QTest::newRow("a proxy's error page")
+        << QByteArray("<html><body>Bad Gateway</body></html>") << 502 << false << QString() << true;
 }
 
 void TestPaymentIntent::theIntentDecidesTheAddress()
@@ -87,9 +89,10 @@ void TestPaymentIntent::theIntentDecidesTheAddress()
     QCOMPARE(page.ready(), !failed);
     QCOMPARE(page.failed(), failed);
 
-    // The intent is asked for once, with the session's token and the page's ten fields in order.
+    // The intent is asked for once (a connection that closes without an answer has the network
+    // manager send it once more), with the session's token and the page's ten fields in order.
     const QList<RecordingServer::Request> asked = server.requestsTo(kIntent);
-    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.size(), drop ? 2 : 1);
     QCOMPARE(asked.first().method, QByteArray("POST"));
     QCOMPARE(asked.first().header("Authorization"), QByteArray("Bearer jeton-de-sept"));
     const QString plain = PaymentController::buildUrl(kSubscription, 7);
@@ -112,7 +115,9 @@ void TestPaymentIntent::aFailedIntentIsAskedForAgain()
     server.answer(QStringLiteral("connectUser"), R"({"message":7,"token":"jeton-de-sept"})");
     QVERIFY(TestSupport::awaitTask(
         context.auth()->login(QStringLiteral("awa"), QStringLiteral("secret"))));
-    server.drop(kIntent);
+    server.answer(
+        kIntent,
+        RecordingServer::Answer {"<html><body>Bad Gateway</body></html>", 502, "text/html"});
 
     PaymentController page(PaymentServices::fromContext(context));
     page.setPayment(kSubscription);

@@ -43,6 +43,7 @@ TransferGuard::TransferGuard(QNetworkReply *reply, TransferLimits limits)
     connect(deadline, &QTimer::timeout, this, [this] {
         refuse(Failure {QStringLiteral("Délai dépassé : ") + m_reply->url().toDisplayString()});
     });
+    connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
     deadline->start(m_limits.deadline);
 }
 
@@ -61,8 +62,11 @@ Failure TransferGuard::tooLong(qint64 limit, const QUrl &url)
 
 void TransferGuard::refuse(Failure failure)
 {
-    if (m_failure || !m_reply || m_reply->isFinished())
+    if (m_failure || !m_reply)
         return;
+    // A body past its limit may have come whole before it was looked at: it is refused all the
+    // same.
     m_failure = std::move(failure);
-    QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    if (!m_reply->isFinished())
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
