@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace zelvano {
 
 using namespace ls;
@@ -20,6 +22,8 @@ struct Answer
     int status = 200;
     bool isError = false;
     QByteArray json;
+    // Seconds before trying again, for a 429.
+    qint64 retryAfter = 0;
 };
 
 Answer ok(const QJsonObject &o)
@@ -47,6 +51,15 @@ Answer error(int status, const QString &text)
     return {status, true,
             QJsonDocument(QJsonObject {{QStringLiteral("error"), text}})
                 .toJson(QJsonDocument::Compact)};
+}
+
+// A user name or an address held back after too many attempts, for `wait` more seconds.
+Answer tooManyAttempts(qint64 wait)
+{
+    Answer a = error(
+        429, QStringLiteral("Trop de tentatives, réessayez dans %1 min.").arg((wait + 59) / 60));
+    a.retryAfter = wait;
+    return a;
 }
 
 // JSON text that a browser reading it as HTML finds no markup in: "<", ">" and "&", which can
@@ -198,15 +211,44 @@ Reply LocalServicePrivate::api(const Request &req)
 
         const QString name = endpoint;
         // ---- accounts
+        // Guessing is slowed down: a user name or an address that failed too often, or an address
+        // that made too many accounts, waits before its next try, which is refused before any
+        // password is hashed.
+        const QDateTime now = this->now();
+        const QString address = QStringLiteral(" address ") + req.remote.toString();
+        const auto heldBack = [&](const QStringList &keys) -> std::optional<Answer> {
+            qint64 wait = 0;
+            for (const QString &key : keys)
+                wait = std::max(wait, attempts.waitFor(key, now));
+            return wait > 0 ? std::optional(tooManyAttempts(wait)) : std::nullopt;
+        };
         if (name == QLatin1String("connectUser")) {
-            const AccountResult r
-                = db->login(p.text(QStringLiteral("username")), p.text(QStringLiteral("password")));
-            return r.id > 0 ? session(*db, r.id) : error(400, r.error);
+            const QString username = p.text(QStringLiteral("username"));
+            const QStringList keys
+                = {name + QStringLiteral(" user ") + username.trimmed().toLower(), name + address};
+            if (auto refused = heldBack(keys))
+                return *refused;
+            const AccountResult r = db->login(username, p.text(QStringLiteral("password")),
+                                              options.passwordIterations);
+            if (r.id <= 0) {
+                for (const QString &key : keys)
+                    attempts.count(key, now);
+                return error(400, r.error);
+            }
+            // The user's own failures are forgotten; the address's are not, or signing in to an
+            // account of one's own between guesses would wipe them.
+            attempts.forget(keys.first());
+            return session(*db, r.id);
         }
         if (name == QLatin1String("newAccount")) {
+            const QString key = name + address;
+            if (auto refused = heldBack({key}))
+                return *refused;
+            attempts.count(key, now);
             const AccountResult r = db->createAccount(
                 p.text(QStringLiteral("username")), p.text(QStringLiteral("password")),
-                p.text(QStringLiteral("contact")), p.text(QStringLiteral("email")));
+                p.text(QStringLiteral("contact")), p.text(QStringLiteral("email")),
+                options.passwordIterations);
             return r.id > 0 ? session(*db, r.id) : error(400, r.error);
         }
         if (name == QLatin1String("getForgotPassword")) {
@@ -371,13 +413,17 @@ Reply LocalServicePrivate::api(const Request &req)
         // failures sent with status 500.
         reply.contentType = "text/html; charset=UTF-8";
         reply.body = QByteArray(kPhpWarning) + withoutMarkup(answer.json);
-        if (answer.isError)
+        // A refusal to try again later keeps its status, which says when.
+        if (answer.isError && answer.retryAfter == 0)
             reply.status = 500;
     } else {
         reply.contentType = "application/json; charset=utf-8";
         reply.body = answer.json;
     }
     reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    if (answer.retryAfter > 0)
+        reply.headers.append(
+            qMakePair(QByteArray("Retry-After"), QByteArray::number(answer.retryAfter)));
     return reply;
 }
 

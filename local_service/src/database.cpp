@@ -522,8 +522,8 @@ bool Database::isOpen() const
 // ---------------------------------------------------------------- accounts
 
 AccountResult Database::createAccount(const QString &username, const QString &password,
-                                      const QString &contact, const QString &email,
-                                      const QDateTime &now, int iterations)
+                                      const QString &contact, const QString &email, int iterations,
+                                      const QDateTime &now)
 {
     const QString name = username.trimmed();
     if (name.isEmpty())
@@ -559,7 +559,7 @@ AccountResult Database::createAccount(const QString &username, const QString &pa
     return {q.lastInsertId().toLongLong(), QString()};
 }
 
-AccountResult Database::login(const QString &username, const QString &password)
+AccountResult Database::login(const QString &username, const QString &password, int iterations)
 {
     if (username.trimmed().isEmpty() || password.isEmpty())
         return {0, QStringLiteral("Veuillez saisir le nom d'utilisateur et le mot de passe")};
@@ -569,12 +569,27 @@ AccountResult Database::login(const QString &username, const QString &password)
     q.addBindValue(username.trimmed());
     if (!d->exec(q))
         return {0, QStringLiteral("Erreur interne du service")};
-    if (!q.next()
-        || !verifyPassword(password, q.value(1).toByteArray(), q.value(2).toByteArray(),
-                           q.value(3).toInt())) {
-        return {0, QStringLiteral("Nom d'utilisateur ou mot de passe incorrect")};
+    const AccountResult refused {0, QStringLiteral("Nom d'utilisateur ou mot de passe incorrect")};
+    if (!q.next()) {
+        spendVerification(password, iterations);
+        return refused;
     }
-    return {q.value(0).toLongLong(), QString()};
+    const qint64 id = q.value(0).toLongLong();
+    const int kept = q.value(3).toInt();
+    if (!verifyPassword(password, q.value(1).toByteArray(), q.value(2).toByteArray(), kept))
+        return refused;
+    if (kept < iterations) {
+        const PasswordHash ph = hashPassword(password, iterations);
+        QSqlQuery raise = d->query(QStringLiteral("UPDATE accounts SET password_salt = ?,"
+                                                  " password_hash = ?, password_iterations = ?"
+                                                  " WHERE id = ?"));
+        raise.addBindValue(ph.salt);
+        raise.addBindValue(ph.hash);
+        raise.addBindValue(ph.iterations);
+        raise.addBindValue(id);
+        d->exec(raise);
+    }
+    return {id, QString()};
 }
 
 bool Database::accountExists(qint64 id)

@@ -118,13 +118,15 @@ public:
     bool isOpen() const;
 
     // Accounts
-    // Registered at `now`; `iterations` 0 means kPasswordIterations (the demo accounts were
-    // registered months ago, with kDemoPasswordIterations).
+    // Registered at `now`, its password kept with `iterations` PBKDF2 rounds (the demo accounts
+    // were registered months ago, with kDemoPasswordIterations).
     AccountResult createAccount(const QString &username, const QString &password,
-                                const QString &contact, const QString &email,
-                                const QDateTime &now = QDateTime::currentDateTime(),
-                                int iterations = 0);
-    AccountResult login(const QString &username, const QString &password);
+                                const QString &contact, const QString &email, int iterations,
+                                const QDateTime &now = QDateTime::currentDateTime());
+    // The account of this user name and password. A user name without an account costs the same
+    // work and gets the same answer as a wrong password. An account whose password was kept with
+    // fewer than `iterations` rounds has it kept again with `iterations`.
+    AccountResult login(const QString &username, const QString &password, int iterations);
     bool accountExists(qint64 id);
     std::optional<QJsonObject> accountData(qint64 id);
     bool forgotPasswordMatches(const QString &username, const QString &email);

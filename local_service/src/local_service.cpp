@@ -120,6 +120,8 @@ QByteArray reasonPhrase(int status)
         return "Range Not Satisfiable";
     case 421:
         return "Misdirected Request";
+    case 429:
+        return "Too Many Requests";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -204,6 +206,7 @@ void LocalServicePrivate::handle(const QHttpServerRequest &request,
     req.query = request.query();
     req.headers = request.headers();
     req.body = request.body();
+    req.remote = request.remoteAddress();
 
     auto shared = std::make_shared<QHttpServerResponder>(std::move(responder));
     QPointer<QTcpSocket> socket = shared->socket();
@@ -271,6 +274,11 @@ bool LocalServicePrivate::playFault(const Fault &fault,
         return false;
     }
     return false;
+}
+
+QDateTime LocalServicePrivate::now() const
+{
+    return options.clock ? options.clock() : QDateTime::currentDateTime();
 }
 
 bool LocalServicePrivate::isOwnHost(const Request &req) const

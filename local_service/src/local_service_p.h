@@ -1,6 +1,7 @@
 // Internals of LocalService: request dispatch shared by the API, pages and media parts.
 #pragma once
 
+#include "attempt_limiter.h"
 #include "database.h"
 #include "media_store.h"
 #include "paced_link.h"
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -38,6 +40,7 @@ struct Request
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    QHostAddress remote; // the address the request came from
 
     QByteArray header(const QByteArray &name) const;
     QString queryValue(const QString &key) const;
@@ -80,10 +83,14 @@ public:
     // machine's addresses and name. Any other name is a page of another site that had its own
     // name resolved to this machine (DNS rebinding).
     QStringList ownHosts;
+    // Sign-in failures per user name and per address, new accounts per address.
+    ls::AttemptLimiter attempts;
     // Answers held back by a stall fault, until the faults change or the service stops.
     QList<std::shared_ptr<QHttpServerResponder>> stalled;
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    // The time of the attempt limits (options.clock, or the system's).
+    QDateTime now() const;
     void route(const ls::Request &request, const ls::Done &done);
     // Whether the request's Host names this service on its own port.
     bool isOwnHost(const ls::Request &request) const;

@@ -469,7 +469,7 @@ bool seedDemoData(Database &db, QSqlDatabase &sql, QString *error)
         const AccountResult r
             = db.createAccount(QString::fromUtf8(a.username), QString::fromUtf8(a.password),
                                QString::fromUtf8(a.contact), QString::fromUtf8(a.email),
-                               now.addDays(-kAccountAgeDays), kDemoPasswordIterations);
+                               kDemoPasswordIterations, now.addDays(-kAccountAgeDays));
         if (r.id == 0)
             return failed(r.error, error);
         accountIds.append(r.id);

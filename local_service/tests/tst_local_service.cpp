@@ -16,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -63,6 +65,9 @@ QJsonDocument extractJson(const QByteArray &text)
     return QJsonDocument::fromJson(text.mid(start, end - start + 1));
 }
 
+// Failed sign-ins: (the machine, 127.0.0.<machine>, the user name).
+using Failures = QList<QPair<int, QString>>;
+
 bool isJsonInteger(const QJsonValue &v)
 {
     return v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
@@ -87,6 +92,10 @@ private:
     QHash<qint64, QByteArray> m_tokens;
     // An account of its own, besides the demo account (id 1).
     qint64 m_other = 0;
+    // The time the service counts sign-in failures and new accounts in.
+    QDateTime m_now = QDateTime::currentDateTime();
+    // The password rounds the service runs with: more than the demo accounts were kept with.
+    static constexpr int kRounds = 4000;
 
     [[nodiscard]] QString dataDir() const { return m_dir.filePath(u"donnees"_s); }
 
@@ -102,6 +111,84 @@ private:
     QUrl api(const QString &endpoint, const QUrlQuery &query = {}) const
     {
         return url(u"/api/php/Api.php/"_s + endpoint, query);
+    }
+
+    // The answer to a request written by hand (as sent: a URL class would resolve dots in the
+    // path), from the loopback address `from` (127.0.0.2 and on stand for other machines; null:
+    // any).
+    Answer raw(const QByteArray &head, const QByteArray &body = {}, const QHostAddress &from = {})
+    {
+        // The server shares this thread: wait with the event loop running, never block.
+        QTcpSocket socket;
+        Answer a;
+        if (!from.isNull() && !socket.bind(from)) {
+            a.body = "cannot bind " + from.toString().toLatin1();
+            return a;
+        }
+        QByteArray response;
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                         [&] { response += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, m_service->port());
+        socket.write(head + "\r\nHost: 127.0.0.1:" + QByteArray::number(m_service->port())
+                     + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                     + body);
+        // The answer is whole once its headers and the body they announce have come.
+        const auto whole = [&] {
+            const qsizetype end = response.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            static const QRegularExpression length(u"(?i)\r\ncontent-length: *(\\d+)"_s);
+            const auto m = length.match(QString::fromLatin1(response.left(end)));
+            return response.size() - end - 4 >= (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+        };
+        if (!QTest::qWaitFor(whole, 60000)) {
+            a.body = response;
+            return a;
+        }
+        const qsizetype end = response.indexOf("\r\n\r\n");
+        const QList<QByteArray> lines = response.left(end).split('\n');
+        a.status = lines.value(0).split(' ').value(1).toInt();
+        for (const QByteArray &line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            a.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        a.body = response.mid(end + 4);
+        return a;
+    }
+
+    // A POST of a form to `endpoint` from `from`.
+    Answer postFrom(const QHostAddress &from, const QString &endpoint,
+                    const QList<QPair<QString, QString>> &fields)
+    {
+        return raw("POST " + api(endpoint).path(QUrl::FullyEncoded).toLatin1()
+                       + " HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded",
+                   form(fields), from);
+    }
+
+    Answer signInFrom(int host, const QString &username, const QString &password)
+    {
+        return postFrom(QHostAddress(0x7f000000u + quint32(host)), u"connectUser"_s,
+                        {{u"username"_s, username}, {u"password"_s, password}});
+    }
+
+    // The password rounds the service keeps for `username`.
+    int roundsOf(const QString &username)
+    {
+        int rounds = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lecture"_s);
+            db.setDatabaseName(QDir(dataDir()).filePath(u"zelvano.sqlite"_s));
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(u"SELECT password_iterations FROM accounts WHERE username = ?"_s);
+                q.addBindValue(username);
+                if (q.exec() && q.next())
+                    rounds = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(u"lecture"_s);
+        return rounds;
     }
 
     // `account`: the request carries the token issued to that account (none for 0).
@@ -171,6 +258,8 @@ private:
 
     qint64 registerAccount(const QString &username, const QString &password = u"secret123"_s)
     {
+        // A quarter of an hour apart, as no flood of new accounts.
+        m_now = m_now.addSecs(16 * 60);
         const Answer a = post(u"newAccount"_s,
                               {{u"username"_s, username},
                                {u"password"_s, password},
@@ -268,6 +357,8 @@ private Q_SLOTS:
         options.dataDir = dataDir();
         options.prepareMedia = false;
         options.shortStreams = true;
+        options.passwordIterations = kRounds;
+        options.clock = [this] { return m_now; };
         m_service = std::make_unique<zelvano::LocalService>(options);
         QElapsedTimer timer;
         timer.start();
@@ -496,6 +587,115 @@ private Q_SLOTS:
                               .body)
                   .object();
         QVERIFY(forgotBad.contains(u"error"_s));
+    }
+
+    // Sign-in failures from five machines for one user name, or from one machine for five user
+    // names: the next sign-in, even with the right password, is held back, before any hashing.
+    void guessingIsHeldBack_data()
+    {
+        QTest::addColumn<Failures>("failures");
+        QTest::addColumn<int>("machine");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<int>("status");
+        const Failures oneName
+            = {{2, u"demo"_s}, {3, u"DEMO"_s}, {4, u"demo "_s}, {5, u"demo"_s}, {6, u"demo"_s}};
+        QTest::newRow("one name, five machines") << oneName << 7 << u"demo"_s << 429;
+        QTest::newRow("one name, four failures") << oneName.mid(1) << 7 << u"demo"_s << 200;
+        const Failures oneMachine
+            = {{8, u"awa"_s}, {8, u"binta"_s}, {8, u"cheikh"_s}, {8, u"demo"_s}, {8, u"eli"_s}};
+        QTest::newRow("one machine, five names") << oneMachine << 8 << u"demo"_s << 429;
+        QTest::newRow("one machine, another machine after") << oneMachine << 9 << u"demo"_s << 200;
+    }
+
+    void guessingIsHeldBack()
+    {
+        QFETCH(Failures, failures);
+        QFETCH(int, machine);
+        QFETCH(QString, username);
+        QFETCH(int, status);
+        // A quarter of an hour after the last row: nothing of it is counted any more.
+        m_now = m_now.addSecs(16 * 60);
+        for (const auto &[from, name] : failures) {
+            const Answer failed = signInFrom(from, name, u"faux"_s);
+            QVERIFY2(failed.status == 400, failed.body.constData());
+        }
+        const Answer a = signInFrom(machine, username, u"demo123"_s);
+        QCOMPARE(a.status, status);
+        if (status == 429) {
+            QCOMPARE(a.header("Retry-After"), QByteArray("60"));
+            QCOMPARE(extractJson(a.body).object().value(u"error"_s).toString(),
+                     u"Trop de tentatives, réessayez dans 1 min."_s);
+        }
+    }
+
+    // Past the fifth failure, each failure holds the user name back twice as long as the last;
+    // a quarter of an hour without one forgets them all.
+    void theDelayDoubles()
+    {
+        m_now = m_now.addSecs(16 * 60);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(signInFrom(10 + i, u"demo"_s, u"faux"_s).status, 400);
+        for (const int hold : {60, 120, 240, 480}) {
+            const Answer held = signInFrom(20, u"demo"_s, u"demo123"_s);
+            QCOMPARE(held.status, 429);
+            QCOMPARE(held.header("Retry-After"), QByteArray::number(hold));
+            m_now = m_now.addSecs(hold - 1);
+            QCOMPARE(signInFrom(20, u"demo"_s, u"faux"_s).status, 429);
+            m_now = m_now.addSecs(1);
+            QCOMPARE(signInFrom(20, u"demo"_s, u"faux"_s).status, 400);
+        }
+        const Answer held = signInFrom(20, u"demo"_s, u"demo123"_s);
+        QCOMPARE(extractJson(held.body).object().value(u"error"_s).toString(),
+                 u"Trop de tentatives, réessayez dans 16 min."_s);
+
+        m_now = m_now.addSecs((16 + 15) * 60);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(signInFrom(30 + i, u"demo"_s, u"faux"_s).status, 400);
+        QCOMPARE(signInFrom(34, u"demo"_s, u"demo123"_s).status, 200);
+    }
+
+    // A user name without an account gets the answer of a wrong password, word for word; the
+    // password rounds are kept per account and raised at the next sign-in.
+    void signInTellsNothingAndRaisesTheRounds()
+    {
+        m_now = m_now.addSecs(16 * 60);
+        const Answer unknown = signInFrom(40, u"personne"_s, u"faux"_s);
+        const Answer wrong = signInFrom(41, u"Autre compte"_s, u"faux"_s);
+        QCOMPARE(unknown.status, 400);
+        QCOMPARE(unknown.status, wrong.status);
+        QCOMPARE(unknown.body, wrong.body);
+
+        QCOMPARE(roundsOf(u"Autre compte"_s), kRounds);
+        QCOMPARE(roundsOf(u"kofi"_s), 2000); // a demo account, kept with few rounds
+        QCOMPARE(signInFrom(42, u"kofi"_s, u"kofi12345"_s).status, 200);
+        QCOMPARE(roundsOf(u"kofi"_s), kRounds);
+        QCOMPARE(signInFrom(43, u"kofi"_s, u"kofi12345"_s).status, 200);
+        QCOMPARE(signInFrom(44, u"kofi"_s, u"faux"_s).status, 400);
+    }
+
+    // Five accounts from one machine within a quarter of an hour; the sixth waits.
+    void newAccountFloodsAreHeldBack()
+    {
+        m_now = m_now.addSecs(16 * 60);
+        const auto make = [&](int i) {
+            return postFrom(QHostAddress(u"127.0.0.50"_s), u"newAccount"_s,
+                            {{u"username"_s, u"Flot %1"_s.arg(i)},
+                             {u"password"_s, u"secret123"_s},
+                             {u"contact"_s, u"+221 70 000 00 00"_s},
+                             {u"email"_s, u"flot%1@exemple.sn"_s.arg(i)}});
+        };
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0)
+                m_now = m_now.addSecs(3 * 60);
+            const Answer made = make(i);
+            QVERIFY2(made.status == 200, made.body.constData());
+        }
+        const Answer held = make(5);
+        QCOMPARE(held.status, 429);
+        QCOMPARE(held.header("Retry-After"), QByteArray("60"));
+        QCOMPARE(signInFrom(50, u"Flot 5"_s, u"secret123"_s).status, 400);
+        m_now = m_now.addSecs(15 * 60);
+        QCOMPARE(make(5).status, 200);
     }
 
     void perUserEndpointsNeedTheMatchingToken_data()
@@ -1194,18 +1394,7 @@ private Q_SLOTS:
               QByteArray("/movies/soleil_sur_dakar/%2e%2e/%2e%2e/zelvano.sqlite"),
               QByteArray("/images/..%2Fzelvano.sqlite"), QByteArray("/movies//etc/passwd"),
               QByteArray("/annonces/../zelvano.sqlite")}) {
-            // The server shares this thread: wait with the event loop running, never block.
-            QTcpSocket socket;
-            QByteArray response;
-            QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
-                             [&] { response += socket.readAll(); });
-            socket.connectToHost(QHostAddress::LocalHost, m_service->port());
-            QVERIFY(QTest::qWaitFor(
-                [&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
-            socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:"
-                         + QByteArray::number(m_service->port()) + "\r\n\r\n");
-            QVERIFY(QTest::qWaitFor([&] { return response.contains("\r\n\r\n"); }, 5000));
-            QVERIFY2(response.startsWith("HTTP/1.1 404"), path.constData());
+            QVERIFY2(raw("GET " + path + " HTTP/1.1").status == 404, path.constData());
         }
     }
 

@@ -10,7 +10,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,6 +27,16 @@ bool isTransportFailure(const QNetworkReply &reply)
     const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     const bool connectionFailed = reply.error() < QNetworkReply::ContentAccessDenied;
     return !answered || connectionFailed;
+}
+
+// The delay of a "Retry-After" header in seconds (its date form is not used by the service).
+std::optional<std::chrono::seconds> retryAfter(const QNetworkReply &reply)
+{
+    bool ok = false;
+    const qint64 seconds = reply.rawHeader("Retry-After").trimmed().toLongLong(&ok);
+    if (!ok || seconds < 0)
+        return std::nullopt;
+    return std::chrono::seconds(seconds);
 }
 
 struct DeleteLater
@@ -85,6 +97,12 @@ bool ApiClient::holdsJson(QByteArrayView text)
     QJsonParseError error {};
     QJsonDocument::fromJson(json.toByteArray(), &error);
     return error.error == QJsonParseError::NoError;
+}
+
+QString ApiClient::tooManyAttempts(std::chrono::seconds wait)
+{
+    const auto minutes = std::max<qint64>(1, (wait.count() + 59) / 60);
+    return QStringLiteral("Trop de tentatives, réessayez dans %1 min.").arg(minutes);
 }
 
 QJsonValue ApiClient::extractJson(const QString &text)
@@ -209,5 +227,9 @@ QCoro::Task<Result<ApiClient::Answer>> ApiClient::exchange(QByteArray verb, QUrl
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 500 && !holdsJson(answer))
         co_return Failure {serviceUnavailable()};
+    // The service holds back a user name or an address that guessed too often; it says for how
+    // long in seconds.
+    if (const auto wait = retryAfter(*reply); status == 429 && wait)
+        co_return Failure {tooManyAttempts(*wait)};
     co_return Answer {status, std::move(answer)};
 }

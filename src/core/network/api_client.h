@@ -23,7 +23,8 @@ using FormFields = std::vector<std::pair<QString, QString>>;
 // the service's origin only, every HTTP status is accepted, and the JSON part is cut out of the
 // answer text. A transport failure (no connection, time-out, an interrupted answer) comes back as
 // a Failure carrying the client's description; a server error (500 or more) without any JSON as
-// a Failure saying the service is unavailable.
+// a Failure saying the service is unavailable; an answer 429 with its "Retry-After" as a Failure
+// saying in how many minutes to try again.
 class ApiClient
 {
 public:
@@ -39,6 +40,8 @@ public:
     {
         return QStringLiteral("Service indisponible, réessayez plus tard.");
     }
+    // What an answer 429 (too many attempts, to be tried again after `wait`) tells the user.
+    [[nodiscard]] static QString tooManyAttempts(std::chrono::seconds wait);
 
     QCoro::Task<Result<QJsonValue>> get(const QString &endpoint, const FormFields &query = {});
     // The same GET, answered with the JSON text cut out of the answer (empty when it holds none),
