@@ -24,6 +24,20 @@ const QVariantMap kSubscription {
     {QStringLiteral("amount"), 15000.0},
 };
 
+// A stand-in of the service and the application, to be signed in there as user 7.
+struct SignedIn
+{
+    RecordingServer server;
+    TestSupport::TestContext test {AppContext::Options {.apiBaseUrl = server.apiBaseUrl()}};
+
+    bool login()
+    {
+        server.answer(QStringLiteral("connectUser"), R"({"message":7,"token":"jeton-de-sept"})");
+        return TestSupport::awaitTask(
+            test.context().auth()->login(QStringLiteral("awa"), QStringLiteral("secret")));
+    }
+};
+
 } // namespace
 
 // The payment page asks the service for a payment intent before it loads, and puts its code into
@@ -69,12 +83,10 @@ void TestPaymentIntent::theIntentDecidesTheAddress()
     QFETCH(QString, code);
     QFETCH(bool, failed);
 
-    RecordingServer server;
-    TestSupport::TestContext test({.apiBaseUrl = server.apiBaseUrl()});
-    AppContext &context = test.context();
-    server.answer(QStringLiteral("connectUser"), R"({"message":7,"token":"jeton-de-sept"})");
-    QVERIFY(TestSupport::awaitTask(
-        context.auth()->login(QStringLiteral("awa"), QStringLiteral("secret"))));
+    SignedIn signedIn;
+    QVERIFY(signedIn.login());
+    RecordingServer &server = signedIn.server;
+    AppContext &context = signedIn.test.context();
     if (drop)
         server.drop(kIntent);
     else
@@ -109,12 +121,10 @@ void TestPaymentIntent::theIntentDecidesTheAddress()
 
 void TestPaymentIntent::aFailedIntentIsAskedForAgain()
 {
-    RecordingServer server;
-    TestSupport::TestContext test({.apiBaseUrl = server.apiBaseUrl()});
-    AppContext &context = test.context();
-    server.answer(QStringLiteral("connectUser"), R"({"message":7,"token":"jeton-de-sept"})");
-    QVERIFY(TestSupport::awaitTask(
-        context.auth()->login(QStringLiteral("awa"), QStringLiteral("secret"))));
+    SignedIn signedIn;
+    QVERIFY(signedIn.login());
+    RecordingServer &server = signedIn.server;
+    AppContext &context = signedIn.test.context();
     server.answer(
         kIntent,
         RecordingServer::Answer {"<html><body>Bad Gateway</body></html>", 502, "text/html"});
