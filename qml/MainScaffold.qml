@@ -76,6 +76,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: tab.modelData.label
                 color: tab.selected ? AppTheme.onDark : AppTheme.grey

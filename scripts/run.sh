@@ -14,6 +14,20 @@ service_pid=""
 cleanup() { if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; fi; }
 trap cleanup EXIT
 
+# The user ids of the processes that listen on port 8765 (ss shows no uid for root's).
+port_owners() {
+  ss -Htlne 'sport = :8765' 2>/dev/null \
+    | awk '{ uid = 0; for (i = 1; i <= NF; i++) if ($i ~ /^uid:/) uid = substr($i, 5); print uid }' \
+    | sort -u
+}
+# ZELVANO sends passwords and tokens to that port over plain HTTP: whatever another user started
+# there first would collect them.
+for owner in $(port_owners); do
+  if [ "$owner" != "$(id -u)" ]; then
+    echo "run: port 8765 is held by a process of another user (uid $owner); ZELVANO would send it passwords and session tokens, so it does not start. Stop that process first." >&2
+    exit 1
+  fi
+done
 if curl -fsS -o /dev/null "http://127.0.0.1:8765/api/php/Api.php/getAmounts" 2>/dev/null; then
   echo "run: the local service already answers on http://127.0.0.1:8765"
 else

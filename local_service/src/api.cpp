@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace zelvano {
 
 using namespace ls;
@@ -20,6 +22,8 @@ struct Answer
     int status = 200;
     bool isError = false;
     QByteArray json;
+    // Seconds before trying again, for a 429.
+    qint64 retryAfter = 0;
 };
 
 Answer ok(const QJsonObject &o)
@@ -47,6 +51,22 @@ Answer error(int status, const QString &text)
     return {status, true,
             QJsonDocument(QJsonObject {{QStringLiteral("error"), text}})
                 .toJson(QJsonDocument::Compact)};
+}
+
+// A user name or an address held back after too many attempts, for `wait` more seconds.
+Answer tooManyAttempts(qint64 wait)
+{
+    Answer a = error(
+        429, QStringLiteral("Trop de tentatives, réessayez dans %1 min.").arg((wait + 59) / 60));
+    a.retryAfter = wait;
+    return a;
+}
+
+// JSON text that a browser reading it as HTML finds no markup in: "<", ">" and "&", which can
+// only stand inside its strings, written as JSON escapes of the same characters.
+QByteArray withoutMarkup(QByteArray json)
+{
+    return json.replace('&', "\\u0026").replace('<', "\\u003c").replace('>', "\\u003e");
 }
 
 enum class Method { Get, Post, Delete };
@@ -80,6 +100,7 @@ public:
     }
     QString text(const QString &key) const { return m_values.value(key); }
     bool has(const QString &key) const { return m_values.contains(key); }
+    const QHash<QString, QString> &values() const { return m_values; }
     std::optional<qint64> integer(const QString &key) const
     {
         return parseInteger(m_values.value(key));
@@ -148,6 +169,7 @@ Reply LocalServicePrivate::api(const Request &req)
             {"getAmounts", Method::Get},
             {"getSubscriptionPlansByUser", Method::Get},
             {"getSubscriptionsWithPaymentsByUser", Method::Get},
+            {"newPaymentIntent", Method::Post},
         };
         const Endpoint *found = nullptr;
         for (const Endpoint &e : endpoints) {
@@ -189,15 +211,44 @@ Reply LocalServicePrivate::api(const Request &req)
 
         const QString name = endpoint;
         // ---- accounts
+        // Guessing is slowed down: a user name or an address that failed too often, or an address
+        // that made too many accounts, waits before its next try, which is refused before any
+        // password is hashed.
+        const QDateTime now = this->now();
+        const QString address = QStringLiteral(" address ") + req.remote.toString();
+        const auto heldBack = [&](const QStringList &keys) -> std::optional<Answer> {
+            qint64 wait = 0;
+            for (const QString &key : keys)
+                wait = std::max(wait, attempts.waitFor(key, now));
+            return wait > 0 ? std::optional(tooManyAttempts(wait)) : std::nullopt;
+        };
         if (name == QLatin1String("connectUser")) {
-            const AccountResult r
-                = db->login(p.text(QStringLiteral("username")), p.text(QStringLiteral("password")));
-            return r.id > 0 ? session(*db, r.id) : error(400, r.error);
+            const QString username = p.text(QStringLiteral("username"));
+            const QStringList keys
+                = {name + QStringLiteral(" user ") + username.trimmed().toLower(), name + address};
+            if (auto refused = heldBack(keys))
+                return *refused;
+            const AccountResult r = db->login(username, p.text(QStringLiteral("password")),
+                                              options.passwordIterations);
+            if (r.id <= 0) {
+                for (const QString &key : keys)
+                    attempts.count(key, now);
+                return error(400, r.error);
+            }
+            // The user's own failures are forgotten; the address's are not, or signing in to an
+            // account of one's own between guesses would wipe them.
+            attempts.forget(keys.first());
+            return session(*db, r.id);
         }
         if (name == QLatin1String("newAccount")) {
+            const QString key = name + address;
+            if (auto refused = heldBack({key}))
+                return *refused;
+            attempts.count(key, now);
             const AccountResult r = db->createAccount(
                 p.text(QStringLiteral("username")), p.text(QStringLiteral("password")),
-                p.text(QStringLiteral("contact")), p.text(QStringLiteral("email")));
+                p.text(QStringLiteral("contact")), p.text(QStringLiteral("email")),
+                options.passwordIterations);
             return r.id > 0 ? session(*db, r.id) : error(400, r.error);
         }
         if (name == QLatin1String("getForgotPassword")) {
@@ -335,6 +386,23 @@ Reply LocalServicePrivate::api(const Request &req)
                 return *refused;
             return ok(db->subscriptionsWithPayments(*account));
         }
+        // ---- payments
+        if (name == QLatin1String("newPaymentIntent")) {
+            // The payment page's fields, for the account of the token: the page shows and
+            // records this payment only, once, within kPaymentIntentMinutes.
+            const auto account = p.integer(QStringLiteral("id_compte"));
+            if (auto refused = checkUser(QStringLiteral("id_compte"), account))
+                return *refused;
+            static const QStringList purchases
+                = {QStringLiteral("newLocation"), QStringLiteral("buyNewTicket"),
+                   QStringLiteral("newSubscription"), QStringLiteral("updateSubscription")};
+            if (!purchases.contains(p.text(QStringLiteral("endpoint"))))
+                return error(400, QStringLiteral("Paramètre endpoint manquant ou invalide"));
+            const QString code = db->createPaymentIntent(*account, paymentFields(p.values()));
+            if (code.isEmpty())
+                return error(500, QStringLiteral("La demande de paiement n'a pas pu être créée"));
+            return message(code);
+        }
         return error(404, QStringLiteral("Point d'accès inconnu : %1").arg(endpoint));
     }();
 
@@ -344,14 +412,18 @@ Reply LocalServicePrivate::api(const Request &req)
         // As a PHP script that printed a warning before its JSON: HTML content type, and
         // failures sent with status 500.
         reply.contentType = "text/html; charset=UTF-8";
-        reply.body = QByteArray(kPhpWarning) + answer.json;
-        if (answer.isError)
+        reply.body = QByteArray(kPhpWarning) + withoutMarkup(answer.json);
+        // A refusal to try again later keeps its status, which says when.
+        if (answer.isError && answer.retryAfter == 0)
             reply.status = 500;
     } else {
         reply.contentType = "application/json; charset=utf-8";
         reply.body = answer.json;
     }
     reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    if (answer.retryAfter > 0)
+        reply.headers.append(
+            qMakePair(QByteArray("Retry-After"), QByteArray::number(answer.retryAfter)));
     return reply;
 }
 

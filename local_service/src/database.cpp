@@ -106,6 +106,14 @@ const char *const kSchema[] = {
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " id_compte INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
     " formule TEXT NOT NULL, total INTEGER NOT NULL, date_debut TEXT NOT NULL)",
+    // Payment intents: only the SHA-256 of their code is kept; `fields` is the JSON object of the
+    // payment page's parameters; `id_paiement` the payment that used the intent up.
+    "CREATE TABLE IF NOT EXISTS payment_intents ("
+    " hash TEXT PRIMARY KEY,"
+    " id_compte INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+    " fields TEXT NOT NULL, expires TEXT NOT NULL, used TEXT,"
+    " id_paiement INTEGER REFERENCES payments(id) ON DELETE CASCADE)",
+    "CREATE INDEX IF NOT EXISTS payment_intents_payment ON payment_intents(id_paiement)",
     "CREATE TABLE IF NOT EXISTS rentals ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " id_compte INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
@@ -232,13 +240,28 @@ EventRow eventRow(const QSqlQuery &q)
     return e;
 }
 
+// `bytes` random bytes from the system's secure generator, in hex.
+QString randomHex(int bytes)
+{
+    QByteArray secret(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(
+        reinterpret_cast<quint32 *>(secret.data()),
+        reinterpret_cast<quint32 *>(secret.data() + secret.size()));
+    return QString::fromLatin1(secret.toHex());
+}
+
+// Tokens and intent codes are kept as their SHA-256 only.
+QString secretHash(const QString &secret)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// The day of the payment and 128 random bits: no one can guess another payment's reference.
 QString newReference(const QDate &date)
 {
-    const quint32 r = QRandomGenerator::global()->bounded(0x1000000u);
     return QStringLiteral("ZLV-%1-%2")
-        .arg(date.toString(QStringLiteral("yyyyMMdd")))
-        .arg(r, 6, 16, QLatin1Char('0'))
-        .toUpper();
+        .arg(date.toString(QStringLiteral("yyyyMMdd")), randomHex(16).toUpper());
 }
 
 std::atomic<int> connectionCounter {0};
@@ -362,7 +385,10 @@ struct Database::Impl
         const QDateTime now = stamp.when.isValid() ? stamp.when : QDateTime::currentDateTime();
         r.datePaiement = formatDateTime(now);
         r.reference = stamp.reference.isEmpty() ? newReference(now.date()) : stamp.reference;
-        switch (inTransaction([&] { return steps(r, now); })) {
+        const auto recorded = [&] {
+            return steps(r, now) && (stamp.intent.isEmpty() || useIntent(stamp.intent, r, now));
+        };
+        switch (inTransaction(recorded)) {
         case Outcome::Done:
             r.ok = true;
             break;
@@ -375,6 +401,22 @@ struct Database::Impl
             break;
         }
         return r;
+    }
+
+    // Uses up the intent of `code` for the payment of `r`: refused when it is unknown, used
+    // already or expired.
+    bool useIntent(const QString &code, PurchaseResult &r, const QDateTime &now)
+    {
+        QSqlQuery q = query(QStringLiteral("UPDATE payment_intents SET used = ?, id_paiement = ?"
+                                           " WHERE hash = ? AND used IS NULL AND expires > ?"));
+        q.addBindValue(formatDateTime(now));
+        q.addBindValue(r.paymentId);
+        q.addBindValue(secretHash(code));
+        q.addBindValue(formatDateTime(now));
+        if (exec(q) && q.numRowsAffected() == 1)
+            return true;
+        r.error = QStringLiteral("Cette demande de paiement a déjà été utilisée ou a expiré");
+        return false;
     }
 
     // The payment of purchase `r` (its reference and date), tied to subscription `subscription`
@@ -480,8 +522,8 @@ bool Database::isOpen() const
 // ---------------------------------------------------------------- accounts
 
 AccountResult Database::createAccount(const QString &username, const QString &password,
-                                      const QString &contact, const QString &email,
-                                      const QDateTime &now, int iterations)
+                                      const QString &contact, const QString &email, int iterations,
+                                      const QDateTime &now)
 {
     const QString name = username.trimmed();
     if (name.isEmpty())
@@ -517,7 +559,7 @@ AccountResult Database::createAccount(const QString &username, const QString &pa
     return {q.lastInsertId().toLongLong(), QString()};
 }
 
-AccountResult Database::login(const QString &username, const QString &password)
+AccountResult Database::login(const QString &username, const QString &password, int iterations)
 {
     if (username.trimmed().isEmpty() || password.isEmpty())
         return {0, QStringLiteral("Veuillez saisir le nom d'utilisateur et le mot de passe")};
@@ -527,12 +569,27 @@ AccountResult Database::login(const QString &username, const QString &password)
     q.addBindValue(username.trimmed());
     if (!d->exec(q))
         return {0, QStringLiteral("Erreur interne du service")};
-    if (!q.next()
-        || !verifyPassword(password, q.value(1).toByteArray(), q.value(2).toByteArray(),
-                           q.value(3).toInt())) {
-        return {0, QStringLiteral("Nom d'utilisateur ou mot de passe incorrect")};
+    const AccountResult refused {0, QStringLiteral("Nom d'utilisateur ou mot de passe incorrect")};
+    if (!q.next()) {
+        spendVerification(password, iterations);
+        return refused;
     }
-    return {q.value(0).toLongLong(), QString()};
+    const qint64 id = q.value(0).toLongLong();
+    const int kept = q.value(3).toInt();
+    if (!verifyPassword(password, q.value(1).toByteArray(), q.value(2).toByteArray(), kept))
+        return refused;
+    if (kept < iterations) {
+        const PasswordHash ph = hashPassword(password, iterations);
+        QSqlQuery raise = d->query(QStringLiteral("UPDATE accounts SET password_salt = ?,"
+                                                  " password_hash = ?, password_iterations = ?"
+                                                  " WHERE id = ?"));
+        raise.addBindValue(ph.salt);
+        raise.addBindValue(ph.hash);
+        raise.addBindValue(ph.iterations);
+        raise.addBindValue(id);
+        d->exec(raise);
+    }
+    return {id, QString()};
 }
 
 bool Database::accountExists(qint64 id)
@@ -568,27 +625,13 @@ void Database::recordLogout(qint64 id)
     d->exec(q);
 }
 
-namespace {
-
-QString tokenHash(const QString &token)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
-} // namespace
-
 QString Database::issueToken(qint64 accountId)
 {
-    QByteArray secret(32, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(
-        reinterpret_cast<quint32 *>(secret.data()),
-        reinterpret_cast<quint32 *>(secret.data() + secret.size()));
-    const QString token = QString::fromLatin1(secret.toHex());
+    const QString token = randomHex(32);
     const QDateTime now = QDateTime::currentDateTime();
     QSqlQuery q = d->query(
         QStringLiteral("INSERT INTO tokens (hash, id_compte, expires) VALUES (?, ?, ?)"));
-    q.addBindValue(tokenHash(token));
+    q.addBindValue(secretHash(token));
     q.addBindValue(accountId);
     q.addBindValue(formatDateTime(now.addDays(kTokenDays)));
     if (!d->exec(q))
@@ -605,7 +648,7 @@ std::optional<qint64> Database::tokenAccount(const QString &token, const QDateTi
 {
     QSqlQuery q
         = d->query(QStringLiteral("SELECT id_compte FROM tokens WHERE hash = ? AND expires > ?"));
-    q.addBindValue(tokenHash(token));
+    q.addBindValue(secretHash(token));
     q.addBindValue(formatDateTime(now));
     if (!d->exec(q) || !q.next())
         return std::nullopt;
@@ -615,7 +658,7 @@ std::optional<qint64> Database::tokenAccount(const QString &token, const QDateTi
 void Database::revokeToken(const QString &token)
 {
     QSqlQuery q = d->query(QStringLiteral("DELETE FROM tokens WHERE hash = ?"));
-    q.addBindValue(tokenHash(token));
+    q.addBindValue(secretHash(token));
     d->exec(q);
 }
 
@@ -924,7 +967,8 @@ PurchaseResult Database::subscribe(qint64 accountId, const QString &formule, qin
 }
 
 PurchaseResult Database::upgrade(qint64 accountId, qint64 subscriptionId, const QString &formule,
-                                 qint64 days, double montant, const QString &mode)
+                                 qint64 days, double montant, const QString &mode,
+                                 const PurchaseStamp &stamp)
 {
     const auto sub = subscription(subscriptionId);
     if (!sub || sub->accountId != accountId) {
@@ -932,7 +976,7 @@ PurchaseResult Database::upgrade(qint64 accountId, qint64 subscriptionId, const 
         r.error = QStringLiteral("Abonnement introuvable pour ce compte");
         return r;
     }
-    return d->purchase({}, [&](PurchaseResult &r, const QDateTime &now) {
+    return d->purchase(stamp, [&](PurchaseResult &r, const QDateTime &now) {
         // The days already used stay as they were; from now on the subscription runs `days`
         // more days under the new plan.
         QSqlQuery q = d->query(
@@ -948,7 +992,8 @@ PurchaseResult Database::upgrade(qint64 accountId, qint64 subscriptionId, const 
     });
 }
 
-std::optional<PaymentRecord> Database::paymentByReference(const QString &reference)
+std::optional<PaymentRecord> Database::paymentByReference(const QString &reference,
+                                                          const QString &code)
 {
     QSqlQuery q = d->query(QStringLiteral(
         "SELECT p.objet, p.montant, p.mode_paiement, p.reference, p.date_paiement,"
@@ -957,8 +1002,10 @@ std::optional<PaymentRecord> Database::paymentByReference(const QString &referen
         " LEFT JOIN rentals r ON r.id_paiement = p.id LEFT JOIN movies m ON m.id = r.id_movie"
         " LEFT JOIN tickets t ON t.id_paiement = p.id LEFT JOIN events e ON e.id = t.id_event"
         " LEFT JOIN subscriptions s ON s.id = p.id_subscription"
-        " WHERE p.reference = ? ORDER BY p.id DESC LIMIT 1"));
+        " JOIN payment_intents i ON i.id_paiement = p.id"
+        " WHERE p.reference = ? AND i.hash = ? ORDER BY p.id DESC LIMIT 1"));
     q.addBindValue(reference);
+    q.addBindValue(secretHash(code));
     if (!d->exec(q) || !q.next())
         return std::nullopt;
     PaymentRecord p;
@@ -973,6 +1020,40 @@ std::optional<PaymentRecord> Database::paymentByReference(const QString &referen
     if (const auto start = parseDateTime(q.value(9).toString()))
         p.until = formatDateTime(start->addDays(q.value(8).toLongLong()));
     return p;
+}
+
+QString Database::createPaymentIntent(qint64 accountId, const QHash<QString, QString> &fields,
+                                      const QDateTime &now, const QString &code)
+{
+    const QString secret = code.isEmpty() ? randomHex(16) : code;
+    QJsonObject stored;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    QSqlQuery q = d->query(QStringLiteral(
+        "INSERT INTO payment_intents (hash, id_compte, fields, expires) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(secretHash(secret));
+    q.addBindValue(accountId);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    q.addBindValue(formatDateTime(now.addSecs(kPaymentIntentMinutes * 60)));
+    return d->exec(q) ? secret : QString();
+}
+
+std::optional<QHash<QString, QString>> Database::openPaymentIntent(const QString &code,
+                                                                   const QDateTime &now)
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = d->query(QStringLiteral("SELECT fields FROM payment_intents"
+                                          " WHERE hash = ? AND used IS NULL AND expires > ?"));
+    q.addBindValue(secretHash(code));
+    q.addBindValue(formatDateTime(now));
+    if (!d->exec(q) || !q.next())
+        return std::nullopt;
+    const QJsonObject stored = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+    QHash<QString, QString> fields;
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        fields.insert(it.key(), it.value().toString());
+    return fields;
 }
 
 } // namespace zelvano::ls

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -14,6 +15,8 @@ namespace zelvano::ls {
 // How long one rental gives access to a film (from the payment).
 inline constexpr int kRentalDays = 7;
 inline constexpr int kTokenDays = 30;
+// How long a payment intent may be shown and paid, from its making.
+inline constexpr int kPaymentIntentMinutes = 15;
 
 QString formatDateTime(const QDateTime &dt); // "yyyy-MM-dd HH:mm:ss", local time
 std::optional<QDateTime> parseDateTime(const QString &text);
@@ -82,6 +85,9 @@ struct PurchaseStamp
 {
     QDateTime when; // invalid: now
     QString reference; // empty: a new one
+    // The code of the payment intent the purchase uses up, in the purchase's own transaction;
+    // the purchase is refused when that intent is unknown, used or expired.
+    QString intent;
 };
 
 // A recorded payment with what it paid for, as its success page shows it again.
@@ -112,13 +118,15 @@ public:
     bool isOpen() const;
 
     // Accounts
-    // Registered at `now`; `iterations` 0 means kPasswordIterations (the demo accounts were
-    // registered months ago, with kDemoPasswordIterations).
+    // Registered at `now`, its password kept with `iterations` PBKDF2 rounds (the demo accounts
+    // were registered months ago, with kDemoPasswordIterations).
     AccountResult createAccount(const QString &username, const QString &password,
-                                const QString &contact, const QString &email,
-                                const QDateTime &now = QDateTime::currentDateTime(),
-                                int iterations = 0);
-    AccountResult login(const QString &username, const QString &password);
+                                const QString &contact, const QString &email, int iterations,
+                                const QDateTime &now = QDateTime::currentDateTime());
+    // The account of this user name and password. A user name without an account costs the same
+    // work and gets the same answer as a wrong password. An account whose password was kept with
+    // fewer than `iterations` rounds has it kept again with `iterations`.
+    AccountResult login(const QString &username, const QString &password, int iterations);
     bool accountExists(qint64 id);
     std::optional<QJsonObject> accountData(qint64 id);
     bool forgotPasswordMatches(const QString &username, const QString &email);
@@ -171,9 +179,21 @@ public:
     PurchaseResult subscribe(qint64 accountId, const QString &formule, qint64 days, double montant,
                              const QString &mode, const PurchaseStamp &stamp = {});
     PurchaseResult upgrade(qint64 accountId, qint64 subscriptionId, const QString &formule,
-                           qint64 days, double montant, const QString &mode);
-    // The payment with this reference (the latest one, should two share it).
-    std::optional<PaymentRecord> paymentByReference(const QString &reference);
+                           qint64 days, double montant, const QString &mode,
+                           const PurchaseStamp &stamp = {});
+    // The payment with this reference, when it was paid through the intent of `code`.
+    std::optional<PaymentRecord> paymentByReference(const QString &reference, const QString &code);
+
+    // Payment intents: what one payment page may show and record, for one account, valid
+    // kPaymentIntentMinutes from `now`. `fields` are the payment page's parameters. The code is
+    // 128 random bits in hex (or `code` when given: the demo data's), and only its SHA-256 is
+    // kept. Empty when it could not be stored.
+    QString createPaymentIntent(qint64 accountId, const QHash<QString, QString> &fields,
+                                const QDateTime &now = QDateTime::currentDateTime(),
+                                const QString &code = {});
+    // The fields of the intent of `code` when it exists, is unused and has not expired by `now`.
+    std::optional<QHash<QString, QString>>
+    openPaymentIntent(const QString &code, const QDateTime &now = QDateTime::currentDateTime());
 
 private:
     struct Impl;

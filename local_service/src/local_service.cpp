@@ -10,9 +10,11 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QNetworkInterface>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -116,6 +118,10 @@ QByteArray reasonPhrase(int status)
         return "Method Not Allowed";
     case 416:
         return "Range Not Satisfiable";
+    case 421:
+        return "Misdirected Request";
+    case 429:
+        return "Too Many Requests";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -200,6 +206,7 @@ void LocalServicePrivate::handle(const QHttpServerRequest &request,
     req.query = request.query();
     req.headers = request.headers();
     req.body = request.body();
+    req.remote = request.remoteAddress();
 
     auto shared = std::make_shared<QHttpServerResponder>(std::move(responder));
     QPointer<QTcpSocket> socket = shared->socket();
@@ -269,8 +276,27 @@ bool LocalServicePrivate::playFault(const Fault &fault,
     return false;
 }
 
+QDateTime LocalServicePrivate::now() const
+{
+    return options.clock ? options.clock() : QDateTime::currentDateTime();
+}
+
+bool LocalServicePrivate::isOwnHost(const Request &req) const
+{
+    const QByteArray host = req.header("host").trimmed();
+    if (host.isEmpty())
+        return false;
+    const QUrl named(QStringLiteral("http://") + QString::fromLatin1(host), QUrl::StrictMode);
+    return named.isValid() && named.path().isEmpty() && named.userInfo().isEmpty()
+        && named.port(80) == port && ownHosts.contains(named.host().toLower());
+}
+
 void LocalServicePrivate::route(const Request &req, const Done &done)
 {
+    if (!isOwnHost(req)) {
+        done(Reply::text(421, QStringLiteral("Hôte inconnu de ce service")));
+        return;
+    }
     static const QString apiPrefix = QStringLiteral("/api/php/Api.php/");
     if (req.path.startsWith(apiPrefix) || req.path == QLatin1String("/api/php/Api.php")) {
         done(api(req));
@@ -506,6 +532,17 @@ quint16 LocalService::start(quint16 port)
         return 0;
     }
     d->port = bound;
+    d->ownHosts = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("::1")};
+    const QHostAddress listening = d->options.listenAddress;
+    if (listening == QHostAddress::Any || listening == QHostAddress::AnyIPv4
+        || listening == QHostAddress::AnyIPv6) {
+        const auto addresses = QNetworkInterface::allAddresses();
+        for (const QHostAddress &address : addresses)
+            d->ownHosts.append(address.toString().section(QLatin1Char('%'), 0, 0).toLower());
+        d->ownHosts.append(QSysInfo::machineHostName().toLower());
+    } else {
+        d->ownHosts.append(listening.toString().toLower());
+    }
     if (d->options.prepareMedia)
         d->media->prepareAll();
     return bound;

@@ -104,9 +104,9 @@ bool sameAmount(double a, double b)
     return std::fabs(a - b) < 0.005;
 }
 
-Reply errorPage(const QString &message)
+Reply errorPage(const QString &message, int status = 400)
 {
-    return Reply::html(400,
+    return Reply::html(status,
                        page(QStringLiteral("Paiement impossible"),
                             QStringLiteral("<h1 class=\"err\">Paiement impossible</h1>"
                                            "<div class=\"card\"><p>%1</p></div>"
@@ -132,13 +132,41 @@ struct Payment
     QString formule;
 };
 
+// Whether a POST comes from a page of this service: its Origin, or else its Referer, is the
+// origin its Host names (checked before it gets here). A form of another site, or a request that
+// says nowhere where it comes from, is refused.
+bool fromOwnPage(const Request &req)
+{
+    const QString own
+        = QStringLiteral("http://") + QString::fromLatin1(req.header("host")).trimmed();
+    const QByteArray origin = req.header("origin").trimmed();
+    if (!origin.isEmpty())
+        return QString::fromLatin1(origin).compare(own, Qt::CaseInsensitive) == 0;
+    const QUrl referer(QString::fromLatin1(req.header("referer").trimmed()));
+    return referer.isValid() && !referer.host().isEmpty()
+        && referer.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+               .toString()
+               .compare(own, Qt::CaseInsensitive)
+        == 0;
+}
+
 } // namespace
+
+QHash<QString, QString> LocalServicePrivate::paymentFields(const QHash<QString, QString> &input)
+{
+    QHash<QString, QString> fields;
+    for (const char *name : kParamNames)
+        fields.insert(QLatin1String(name), input.value(QLatin1String(name)));
+    return fields;
+}
 
 Reply LocalServicePrivate::paymentPage(const Request &req)
 {
     const bool post = req.method == "POST";
     if (!post && req.method != "GET" && req.method != "HEAD")
         return Reply::text(405, QStringLiteral("Méthode non autorisée"));
+    if (post && !fromOwnPage(req))
+        return errorPage(QStringLiteral("Ce paiement ne vient pas de la page de paiement."), 403);
 
     QHash<QString, QString> input;
     if (post) {
@@ -150,9 +178,19 @@ Reply LocalServicePrivate::paymentPage(const Request &req)
     }
 
     Payment pay;
-    for (const char *name : kParamNames)
-        pay.raw.insert(QLatin1String(name), input.value(QLatin1String(name)));
+    pay.raw = paymentFields(input);
     pay.endpoint = pay.raw.value(QStringLiteral("endpoint"));
+
+    // ---- the intent: the application asked for this very payment, for this account, a few
+    // minutes ago, and it has not been paid yet
+    const QString code = input.value(QStringLiteral("code"));
+    const auto intent = db->openPaymentIntent(code);
+    if (!intent) {
+        return errorPage(QStringLiteral("Cette demande de paiement est inconnue, déjà payée ou "
+                                        "expirée : recommencez depuis l'application."));
+    }
+    if (*intent != pay.raw)
+        return errorPage(QStringLiteral("Cette page ne correspond pas à la demande de paiement."));
 
     // ---- validation, common part
     if (pay.endpoint.isEmpty())
@@ -300,10 +338,13 @@ Reply LocalServicePrivate::paymentPage(const Request &req)
         for (const auto &d : pay.details)
             rows += row(d.first, d.second);
         QString hidden;
-        for (const char *name : kParamNames) {
+        const auto hiddenField = [&hidden](const QString &name, const QString &value) {
             hidden += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">\n")
-                          .arg(QLatin1String(name), htmlEscape(pay.raw.value(QLatin1String(name))));
-        }
+                          .arg(name, htmlEscape(value));
+        };
+        for (const char *name : kParamNames)
+            hiddenField(QLatin1String(name), pay.raw.value(QLatin1String(name)));
+        hiddenField(QStringLiteral("code"), code);
         QString modes;
         bool first = true;
         for (const char *mode : kPaymentModes) {
@@ -339,23 +380,27 @@ Reply LocalServicePrivate::paymentPage(const Request &req)
     if (!knownMode)
         return errorPage(QStringLiteral("Moyen de paiement inconnu : « %1 ».").arg(mode));
 
+    // The intent is used up in the purchase's own transaction: a second "Payer" records nothing.
+    PurchaseStamp stamp;
+    stamp.intent = code;
     PurchaseResult result;
     if (pay.endpoint == QLatin1String("newLocation"))
-        result = db->rent(pay.account, pay.movieId, pay.montant, mode);
+        result = db->rent(pay.account, pay.movieId, pay.montant, mode, stamp);
     else if (pay.endpoint == QLatin1String("buyNewTicket"))
-        result = db->buyTicket(pay.account, pay.eventId, pay.montant, mode);
+        result = db->buyTicket(pay.account, pay.eventId, pay.montant, mode, stamp);
     else if (pay.endpoint == QLatin1String("newSubscription"))
-        result = db->subscribe(pay.account, pay.formule, pay.days, pay.montant, mode);
+        result = db->subscribe(pay.account, pay.formule, pay.days, pay.montant, mode, stamp);
     else
         result = db->upgrade(pay.account, pay.subscriptionId, pay.formule, pay.days, pay.montant,
-                             mode);
+                             mode, stamp);
     if (!result.ok)
         return errorPage(result.error);
 
     // Post/Redirect/Get: the success page has an address of its own, so that reloading it
-    // records nothing again.
+    // records nothing again. It shows the payment to the page that holds the intent's code only.
     return Reply::seeOther("/src/merci.php?type=" + QUrl::toPercentEncoding(pay.endpoint)
-                           + "&reference=" + QUrl::toPercentEncoding(result.reference));
+                           + "&reference=" + QUrl::toPercentEncoding(result.reference)
+                           + "&code=" + QUrl::toPercentEncoding(code));
 }
 
 Reply LocalServicePrivate::paymentSuccessPage(const Request &req)
@@ -365,7 +410,7 @@ Reply LocalServicePrivate::paymentSuccessPage(const Request &req)
     const QString reference = req.queryValue(QStringLiteral("reference"));
     if (reference.isEmpty())
         return errorPage(QStringLiteral("Aucune référence de paiement n'a été donnée."));
-    const auto paid = db->paymentByReference(reference);
+    const auto paid = db->paymentByReference(reference, req.queryValue(QStringLiteral("code")));
     if (!paid) {
         return errorPage(
             QStringLiteral("Aucun paiement ne porte la référence « %1 ».").arg(reference));

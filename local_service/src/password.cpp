@@ -13,7 +13,7 @@ PasswordHash hashPassword(const QString &password, int iterations)
     QRandomGenerator::system()->generate(
         reinterpret_cast<quint32 *>(ph.salt.data()),
         reinterpret_cast<quint32 *>(ph.salt.data() + ph.salt.size()));
-    ph.iterations = iterations > 0 ? iterations : kPasswordIterations;
+    ph.iterations = iterations;
     ph.hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
                                                  ph.salt, ph.iterations, 32);
     return ph;
@@ -34,6 +34,12 @@ bool verifyPassword(const QString &password, const QByteArray &salt, const QByte
     for (qsizetype i = 0; i < hash.size(); ++i)
         diff |= static_cast<unsigned char>(candidate.at(i) ^ hash.at(i));
     return diff == 0;
+}
+
+void spendVerification(const QString &password, int iterations)
+{
+    static const QByteArray salt(16, '\0');
+    verifyPassword(password, salt, QByteArray(32, '\0'), iterations);
 }
 
 } // namespace zelvano::ls

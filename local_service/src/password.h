@@ -6,8 +6,6 @@
 
 namespace zelvano::ls {
 
-// PBKDF2-HMAC-SHA256 work factor for new passwords (stored per account).
-inline constexpr int kPasswordIterations = 50000;
 // Work factor of the seeded demo accounts, whose passwords are public.
 inline constexpr int kDemoPasswordIterations = 2000;
 
@@ -18,9 +16,12 @@ struct PasswordHash
     int iterations = 0;
 };
 
-// New random salt; `iterations` 0 means kPasswordIterations.
-PasswordHash hashPassword(const QString &password, int iterations = 0);
+// New random salt, `iterations` PBKDF2-HMAC-SHA256 rounds (kept with the hash, per account).
+PasswordHash hashPassword(const QString &password, int iterations);
 bool verifyPassword(const QString &password, const QByteArray &salt, const QByteArray &hash,
                     int iterations);
+// The work of verifyPassword at `iterations` rounds, for a user name that has no account: its
+// answer comes no sooner than a known one's.
+void spendVerification(const QString &password, int iterations);
 
 } // namespace zelvano::ls

@@ -469,31 +469,37 @@ bool seedDemoData(Database &db, QSqlDatabase &sql, QString *error)
         const AccountResult r
             = db.createAccount(QString::fromUtf8(a.username), QString::fromUtf8(a.password),
                                QString::fromUtf8(a.contact), QString::fromUtf8(a.email),
-                               now.addDays(-kAccountAgeDays), kDemoPasswordIterations);
+                               kDemoPasswordIterations, now.addDays(-kAccountAgeDays));
         if (r.id == 0)
             return failed(r.error, error);
         accountIds.append(r.id);
     }
-    const auto stamp = [&now](int day, const char *reference) {
-        return PurchaseStamp {now.addDays(day), QString::fromLatin1(reference)};
+    // Each purchase is paid through an intent, as on the payment page; the demo's codes are
+    // their references, public like the demo passwords.
+    const auto stamp = [&](qint64 account, int day, const char *reference) {
+        const QDateTime when = now.addDays(day);
+        const QString code = QString::fromLatin1(reference);
+        db.createPaymentIntent(account, {}, when, code);
+        return PurchaseStamp {when, code, code};
     };
     for (const SubscriptionSeed &s : kSubscriptions) {
         if (!purchased(db.subscribe(accountIds.at(s.account), QString::fromLatin1(s.formule),
                                     s.days, s.montant, QString::fromUtf8(s.mode),
-                                    stamp(s.day, s.reference)),
+                                    stamp(accountIds.at(s.account), s.day, s.reference)),
                        error))
             return false;
     }
     for (const RentalSeed &r : kRentals) {
         if (!purchased(db.rent(accountIds.at(r.account), r.movie, kFilms[r.movie - 1].prix,
-                               QStringLiteral("Wave"), stamp(r.day, r.reference)),
+                               QStringLiteral("Wave"),
+                               stamp(accountIds.at(r.account), r.day, r.reference)),
                        error))
             return false;
     }
     for (const TicketSeed &t : kTickets) {
         if (!purchased(db.buyTicket(accountIds.at(t.account), eventIds.at(t.event),
                                     kEvents[t.event].price, QStringLiteral("Orange Money"),
-                                    stamp(t.day, t.reference), t.numero),
+                                    stamp(accountIds.at(t.account), t.day, t.reference), t.numero),
                        error))
             return false;
     }

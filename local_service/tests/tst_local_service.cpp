@@ -16,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -63,6 +65,9 @@ QJsonDocument extractJson(const QByteArray &text)
     return QJsonDocument::fromJson(text.mid(start, end - start + 1));
 }
 
+// Failed sign-ins: (the machine, 127.0.0.<machine>, the user name).
+using Failures = QList<QPair<int, QString>>;
+
 bool isJsonInteger(const QJsonValue &v)
 {
     return v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
@@ -87,6 +92,10 @@ private:
     QHash<qint64, QByteArray> m_tokens;
     // An account of its own, besides the demo account (id 1).
     qint64 m_other = 0;
+    // The time the service counts sign-in failures and new accounts in.
+    QDateTime m_now = QDateTime::currentDateTime();
+    // The password rounds the service runs with: more than the demo accounts were kept with.
+    static constexpr int kRounds = 4000;
 
     [[nodiscard]] QString dataDir() const { return m_dir.filePath(u"donnees"_s); }
 
@@ -102,6 +111,84 @@ private:
     QUrl api(const QString &endpoint, const QUrlQuery &query = {}) const
     {
         return url(u"/api/php/Api.php/"_s + endpoint, query);
+    }
+
+    // The answer to a request written by hand (as sent: a URL class would resolve dots in the
+    // path), from the loopback address `from` (127.0.0.2 and on stand for other machines; null:
+    // any).
+    Answer raw(const QByteArray &head, const QByteArray &body = {}, const QHostAddress &from = {})
+    {
+        // The server shares this thread: wait with the event loop running, never block.
+        QTcpSocket socket;
+        Answer a;
+        if (!from.isNull() && !socket.bind(from)) {
+            a.body = "cannot bind " + from.toString().toLatin1();
+            return a;
+        }
+        QByteArray response;
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                         [&] { response += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, m_service->port());
+        socket.write(head + "\r\nHost: 127.0.0.1:" + QByteArray::number(m_service->port())
+                     + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                     + body);
+        // The answer is whole once its headers and the body they announce have come.
+        const auto whole = [&] {
+            const qsizetype end = response.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            static const QRegularExpression length(u"(?i)\r\ncontent-length: *(\\d+)"_s);
+            const auto m = length.match(QString::fromLatin1(response.left(end)));
+            return response.size() - end - 4 >= (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+        };
+        if (!QTest::qWaitFor(whole, 60000)) {
+            a.body = response;
+            return a;
+        }
+        const qsizetype end = response.indexOf("\r\n\r\n");
+        const QList<QByteArray> lines = response.left(end).split('\n');
+        a.status = lines.value(0).split(' ').value(1).toInt();
+        for (const QByteArray &line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            a.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        a.body = response.mid(end + 4);
+        return a;
+    }
+
+    // A POST of a form to `endpoint` from `from`.
+    Answer postFrom(const QHostAddress &from, const QString &endpoint,
+                    const QList<QPair<QString, QString>> &fields)
+    {
+        return raw("POST " + api(endpoint).path(QUrl::FullyEncoded).toLatin1()
+                       + " HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded",
+                   form(fields), from);
+    }
+
+    Answer signInFrom(int host, const QString &username, const QString &password)
+    {
+        return postFrom(QHostAddress(0x7f000000u + quint32(host)), u"connectUser"_s,
+                        {{u"username"_s, username}, {u"password"_s, password}});
+    }
+
+    // The password rounds the service keeps for `username`.
+    int roundsOf(const QString &username)
+    {
+        int rounds = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lecture"_s);
+            db.setDatabaseName(QDir(dataDir()).filePath(u"zelvano.sqlite"_s));
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(u"SELECT password_iterations FROM accounts WHERE username = ?"_s);
+                q.addBindValue(username);
+                if (q.exec() && q.next())
+                    rounds = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(u"lecture"_s);
+        return rounds;
     }
 
     // `account`: the request carries the token issued to that account (none for 0).
@@ -171,6 +258,8 @@ private:
 
     qint64 registerAccount(const QString &username, const QString &password = u"secret123"_s)
     {
+        // A quarter of an hour apart, as no flood of new accounts.
+        m_now = m_now.addSecs(16 * 60);
         const Answer a = post(u"newAccount"_s,
                               {{u"username"_s, username},
                                {u"password"_s, password},
@@ -202,12 +291,44 @@ private:
             .array();
     }
 
-    // GET the payment page for `query`, check it, then press "Payer" (POST the form back)
-    // and follow the 303 to the success page, whose address goes to `successPage`.
+    // The code of a payment intent for the payment page's `query`, asked for with the token of
+    // the query's account; empty when refused.
+    QString intentFor(const QString &query)
+    {
+        QList<QPair<QString, QString>> fields;
+        const auto items = QUrlQuery(query).queryItems(QUrl::FullyDecoded);
+        qint64 account = 0;
+        for (const auto &item : items) {
+            fields.append(item);
+            if (item.first == u"id_compte"_s)
+                account = item.second.toLongLong();
+        }
+        return extractJson(post(u"newPaymentIntent"_s, fields, account).body)
+            .object()
+            .value(u"message"_s)
+            .toString();
+    }
+
+    // The payment page's address for `query` with the code of a new intent for it.
+    QUrl pageWithIntent(const QString &query)
+    {
+        return QUrl(url(u"/src/index.php"_s).toString() + u"?"_s + query + u"&code="_s
+                    + intentFor(query));
+    }
+
+    // "Payer" pressed on the page: the form posted from the page's own origin.
+    Answer postFromPage(const QByteArray &body)
+    {
+        return send("POST", url(u"/src/index.php"_s), body, 0,
+                    {{"Origin", m_service->origin().toString().toLatin1()}});
+    }
+
+    // GET the payment page for `query` (with an intent), check it, then press "Payer" (POST the
+    // form back) and follow the 303 to the success page, whose address goes to `successPage`.
     QString payThroughPage(const QString &query, const QString &expectedText,
                            QUrl *successPage = nullptr)
     {
-        const Answer page = get(QUrl(url(u"/src/index.php"_s).toString() + u"?"_s + query));
+        const Answer page = get(pageWithIntent(query));
         const QString html = QString::fromUtf8(page.body);
         if (page.status != 200 || !html.contains(expectedText)
             || !html.contains(u">Payer</button>"_s))
@@ -217,7 +338,7 @@ private:
         for (auto it = hidden.begin(); it != hidden.end(); ++it)
             fields.append({it.key(), it.value()});
         fields.append({u"mode_paiement"_s, u"Wave"_s});
-        const Answer done = send("POST", url(u"/src/index.php"_s), form(fields));
+        const Answer done = postFromPage(form(fields));
         const QUrl location
             = m_service->origin().resolved(QUrl::fromEncoded(done.header("location")));
         if (done.status != 303 || location.path() != u"/src/merci.php"_s)
@@ -236,6 +357,8 @@ private Q_SLOTS:
         options.dataDir = dataDir();
         options.prepareMedia = false;
         options.shortStreams = true;
+        options.passwordIterations = kRounds;
+        options.clock = [this] { return m_now; };
         m_service = std::make_unique<zelvano::LocalService>(options);
         QElapsedTimer timer;
         timer.start();
@@ -466,6 +589,115 @@ private Q_SLOTS:
         QVERIFY(forgotBad.contains(u"error"_s));
     }
 
+    // Sign-in failures from five machines for one user name, or from one machine for five user
+    // names: the next sign-in, even with the right password, is held back, before any hashing.
+    void guessingIsHeldBack_data()
+    {
+        QTest::addColumn<Failures>("failures");
+        QTest::addColumn<int>("machine");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<int>("status");
+        const Failures oneName
+            = {{2, u"demo"_s}, {3, u"DEMO"_s}, {4, u"demo "_s}, {5, u"demo"_s}, {6, u"demo"_s}};
+        QTest::newRow("one name, five machines") << oneName << 7 << u"demo"_s << 429;
+        QTest::newRow("one name, four failures") << oneName.mid(1) << 7 << u"demo"_s << 200;
+        const Failures oneMachine
+            = {{8, u"awa"_s}, {8, u"binta"_s}, {8, u"cheikh"_s}, {8, u"demo"_s}, {8, u"eli"_s}};
+        QTest::newRow("one machine, five names") << oneMachine << 8 << u"demo"_s << 429;
+        QTest::newRow("one machine, another machine after") << oneMachine << 9 << u"demo"_s << 200;
+    }
+
+    void guessingIsHeldBack()
+    {
+        QFETCH(Failures, failures);
+        QFETCH(int, machine);
+        QFETCH(QString, username);
+        QFETCH(int, status);
+        // A quarter of an hour after the last row: nothing of it is counted any more.
+        m_now = m_now.addSecs(16 * 60);
+        for (const auto &[from, name] : failures) {
+            const Answer failed = signInFrom(from, name, u"faux"_s);
+            QVERIFY2(failed.status == 400, failed.body.constData());
+        }
+        const Answer a = signInFrom(machine, username, u"demo123"_s);
+        QCOMPARE(a.status, status);
+        if (status == 429) {
+            QCOMPARE(a.header("Retry-After"), QByteArray("60"));
+            QCOMPARE(extractJson(a.body).object().value(u"error"_s).toString(),
+                     u"Trop de tentatives, réessayez dans 1 min."_s);
+        }
+    }
+
+    // Past the fifth failure, each failure holds the user name back twice as long as the last;
+    // a quarter of an hour without one forgets them all.
+    void theDelayDoubles()
+    {
+        m_now = m_now.addSecs(16 * 60);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(signInFrom(10 + i, u"demo"_s, u"faux"_s).status, 400);
+        for (const int hold : {60, 120, 240, 480}) {
+            const Answer held = signInFrom(20, u"demo"_s, u"demo123"_s);
+            QCOMPARE(held.status, 429);
+            QCOMPARE(held.header("Retry-After"), QByteArray::number(hold));
+            m_now = m_now.addSecs(hold - 1);
+            QCOMPARE(signInFrom(20, u"demo"_s, u"faux"_s).status, 429);
+            m_now = m_now.addSecs(1);
+            QCOMPARE(signInFrom(20, u"demo"_s, u"faux"_s).status, 400);
+        }
+        const Answer held = signInFrom(20, u"demo"_s, u"demo123"_s);
+        QCOMPARE(extractJson(held.body).object().value(u"error"_s).toString(),
+                 u"Trop de tentatives, réessayez dans 16 min."_s);
+
+        m_now = m_now.addSecs((16 + 15) * 60);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(signInFrom(30 + i, u"demo"_s, u"faux"_s).status, 400);
+        QCOMPARE(signInFrom(34, u"demo"_s, u"demo123"_s).status, 200);
+    }
+
+    // A user name without an account gets the answer of a wrong password, word for word; the
+    // password rounds are kept per account and raised at the next sign-in.
+    void signInTellsNothingAndRaisesTheRounds()
+    {
+        m_now = m_now.addSecs(16 * 60);
+        const Answer unknown = signInFrom(40, u"personne"_s, u"faux"_s);
+        const Answer wrong = signInFrom(41, u"Autre compte"_s, u"faux"_s);
+        QCOMPARE(unknown.status, 400);
+        QCOMPARE(unknown.status, wrong.status);
+        QCOMPARE(unknown.body, wrong.body);
+
+        QCOMPARE(roundsOf(u"Autre compte"_s), kRounds);
+        QCOMPARE(roundsOf(u"kofi"_s), 2000); // a demo account, kept with few rounds
+        QCOMPARE(signInFrom(42, u"kofi"_s, u"kofi12345"_s).status, 200);
+        QCOMPARE(roundsOf(u"kofi"_s), kRounds);
+        QCOMPARE(signInFrom(43, u"kofi"_s, u"kofi12345"_s).status, 200);
+        QCOMPARE(signInFrom(44, u"kofi"_s, u"faux"_s).status, 400);
+    }
+
+    // Five accounts from one machine within a quarter of an hour; the sixth waits.
+    void newAccountFloodsAreHeldBack()
+    {
+        m_now = m_now.addSecs(16 * 60);
+        const auto make = [&](int i) {
+            return postFrom(QHostAddress(u"127.0.0.50"_s), u"newAccount"_s,
+                            {{u"username"_s, u"Flot %1"_s.arg(i)},
+                             {u"password"_s, u"secret123"_s},
+                             {u"contact"_s, u"+221 70 000 00 00"_s},
+                             {u"email"_s, u"flot%1@exemple.sn"_s.arg(i)}});
+        };
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0)
+                m_now = m_now.addSecs(3 * 60);
+            const Answer made = make(i);
+            QVERIFY2(made.status == 200, made.body.constData());
+        }
+        const Answer held = make(5);
+        QCOMPARE(held.status, 429);
+        QCOMPARE(held.header("Retry-After"), QByteArray("60"));
+        QCOMPARE(signInFrom(50, u"Flot 5"_s, u"secret123"_s).status, 400);
+        m_now = m_now.addSecs(15 * 60);
+        QCOMPARE(make(5).status, 200);
+    }
+
     void perUserEndpointsNeedTheMatchingToken_data()
     {
         QTest::addColumn<QByteArray>("verb");
@@ -649,8 +881,10 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, reference);
         QFETCH(QStringList, shown);
-        const Answer a = get(
-            url(u"/src/merci.php"_s, QUrlQuery {{u"type"_s, type}, {u"reference"_s, reference}}));
+        // The demo's purchases were paid through intents whose codes are their references.
+        const Answer a = get(url(
+            u"/src/merci.php"_s,
+            QUrlQuery {{u"type"_s, type}, {u"reference"_s, reference}, {u"code"_s, reference}}));
         QCOMPARE(a.status, 200);
         const QString html = QString::fromUtf8(a.body);
         for (const QString &text : shown)
@@ -709,7 +943,7 @@ private Q_SLOTS:
         const QUrlQuery query(successPage);
         QCOMPARE(query.queryItemValue(u"type"_s), u"newLocation"_s);
         const QString reference = query.queryItemValue(u"reference"_s);
-        QVERIFY2(QRegularExpression(u"^ZLV-\\d{8}-[0-9A-F]{6}$"_s).match(reference).hasMatch(),
+        QVERIFY2(QRegularExpression(u"^ZLV-\\d{8}-[0-9A-F]{32}$"_s).match(reference).hasMatch(),
                  qPrintable(reference));
         for (const QString &shown :
              {u"Location de film — Le Roi de Ségou"_s, u"2000 FCFA"_s, u"Wave"_s, reference,
@@ -809,8 +1043,8 @@ private Q_SLOTS:
                   .arg(before.first().toObject().value(u"id"_s).toInteger())
                   .arg(upgradeDays);
 
-        const Answer refused
-            = send("POST", url(u"/src/index.php"_s), (upgrade + wrongAmount).toUtf8());
+        const QString wrong = upgrade + wrongAmount;
+        const Answer refused = postFromPage((wrong + u"&code="_s + intentFor(wrong)).toUtf8());
         QCOMPARE(refused.status, 400);
         const QString expected
             = u"ne correspond pas au prix du changement de formule (%1 FCFA)."_s.arg(amount);
@@ -876,9 +1110,10 @@ private Q_SLOTS:
         const QString reference
             = subscriptionHistory(1).first().toObject().value(u"reference"_s).toString();
         QVERIFY(!reference.isEmpty());
-        const QUrl shown
-            = url(u"/src/merci.php"_s,
-                  QUrlQuery {{u"type"_s, u"newSubscription"_s}, {u"reference"_s, reference}});
+        const QUrl shown = url(u"/src/merci.php"_s,
+                               QUrlQuery {{u"type"_s, u"newSubscription"_s},
+                                          {u"reference"_s, reference},
+                                          {u"code"_s, reference}});
         const Answer ok = get(shown);
         QCOMPARE(ok.status, 200);
         QVERIFY(QString::fromUtf8(ok.body).contains(u"Abonnement — Formule CLASSIQUE"_s));
@@ -888,8 +1123,13 @@ private Q_SLOTS:
             {},
             {{u"type"_s, u"newSubscription"_s}},
             {{u"type"_s, u"newSubscription"_s}, {u"reference"_s, u"ZLV-20000101-000000"_s}},
-            {{u"type"_s, u"newLocation"_s}, {u"reference"_s, reference}},
-            {{u"reference"_s, reference}},
+            {{u"type"_s, u"newLocation"_s}, {u"reference"_s, reference}, {u"code"_s, reference}},
+            {{u"reference"_s, reference}, {u"code"_s, reference}},
+            // Only the page that paid, holding the intent's code, is shown the payment.
+            {{u"type"_s, u"newSubscription"_s}, {u"reference"_s, reference}},
+            {{u"type"_s, u"newSubscription"_s},
+             {u"reference"_s, reference},
+             {u"code"_s, u"ZLV-DEMO-0001"_s}},
         };
         for (const QUrlQuery &query : refused) {
             const Answer a = get(url(u"/src/merci.php"_s, query));
@@ -925,8 +1165,7 @@ private Q_SLOTS:
     void paymentPageRefusesBadRequests()
     {
         QFETCH(QString, query);
-        const Answer a = get(QUrl(url(u"/src/index.php"_s).toString()
-                                  + (query.isEmpty() ? QString() : u"?"_s + query)));
+        const Answer a = get(pageWithIntent(query));
         QCOMPARE(a.status, 400);
         const QString html = QString::fromUtf8(a.body);
         QVERIFY(html.contains(u"Paiement impossible"_s));
@@ -935,12 +1174,105 @@ private Q_SLOTS:
 
     void paymentPageEscapesWhatItEchoes()
     {
-        const Answer a = get(QUrl(
-            url(u"/src/index.php"_s).toString()
-            + u"?endpoint=newSubscription&id_compte=1&montant=1.0&total=30&formule=%3Cscript%3Ealert(1)%3C/script%3E"_s));
+        const Answer a = get(pageWithIntent(
+            u"endpoint=newSubscription&id_compte=1&montant=1.0&total=30&formule=%3Cscript%3Ealert(1)%3C/script%3E"_s));
         const QString html = QString::fromUtf8(a.body);
+        QVERIFY2(html.contains(u"Formule inconnue"_s), qPrintable(html));
         QVERIFY(!html.contains(u"<script>"_s));
         QVERIFY(html.contains(u"&lt;script&gt;"_s));
+    }
+
+    void paymentNeedsAnIntentUsedOnceFromThePageItself()
+    {
+        const qint64 id = registerAccount(u"Intention"_s);
+        const QString query
+            = u"endpoint=newLocation&id_compte=%1&montant=2000.0&total=&formule=&id=&consomme=&restant=&id_event=&id_movie=23"_s
+                  .arg(id);
+        const QString page = url(u"/src/index.php"_s).toString() + u"?"_s + query;
+        const auto rented = [&] {
+            return extractJson(get(api(u"getRentedMoviesByUser"_s,
+                                       QUrlQuery {{u"id"_s, QString::number(id)}}),
+                                   id)
+                                   .body)
+                .array()
+                .size();
+        };
+        // No page without an intent, or with one nobody asked for.
+        QCOMPARE(get(QUrl(page)).status, 400);
+        QCOMPARE(get(QUrl(page + u"&code=00112233445566778899aabbccddeeff"_s)).status, 400);
+        // An intent is given to the token of its account only.
+        QList<QPair<QString, QString>> fields;
+        for (const auto &item : QUrlQuery(query).queryItems(QUrl::FullyDecoded))
+            fields.append(item);
+        QVERIFY(
+            extractJson(post(u"newPaymentIntent"_s, fields).body).object().contains(u"error"_s));
+        QVERIFY(
+            extractJson(post(u"newPaymentIntent"_s, fields, 1).body).object().contains(u"error"_s));
+        const QString code = intentFor(query);
+        QVERIFY2(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(code).hasMatch(), qPrintable(code));
+        QVERIFY(intentFor(query) != code);
+
+        // The intent shows its own payment, and no other.
+        QCOMPARE(get(QUrl(page + u"&code="_s + code)).status, 200);
+        QString other = page;
+        other.replace(u"montant=2000.0"_s, u"montant=1500.0"_s)
+            .replace(u"id_movie=23"_s, u"id_movie=24"_s);
+        QCOMPARE(get(QUrl(other + u"&code="_s + code)).status, 400);
+
+        // A form of another site, or a request that says nowhere where it comes from, records
+        // nothing.
+        const QByteArray body = (query + u"&mode_paiement=Wave&code="_s + code).toUtf8();
+        QUrl otherPort = m_service->origin();
+        otherPort.setPort(m_service->port() + 1);
+        const QList<QPair<QByteArray, QByteArray>> strangers
+            = {{"X-Nothing", "1"},
+               {"Origin", "https://ailleurs.example"},
+               {"Origin", "null"},
+               {"Origin", otherPort.toString().toLatin1()},
+               {"Referer", "https://ailleurs.example/src/index.php"}};
+        for (const auto &header : strangers) {
+            const Answer refused = send("POST", url(u"/src/index.php"_s), body, 0, {header});
+            QVERIFY2(refused.status == 403, header.first + ": " + header.second);
+        }
+        QCOMPARE(rented(), 0);
+
+        // From the page itself (its address as the Referer): paid once, then never again.
+        const Answer paid
+            = send("POST", url(u"/src/index.php"_s), body, 0, {{"Referer", page.toLatin1()}});
+        QCOMPARE(paid.status, 303);
+        QCOMPARE(rented(), 1);
+        const Answer again = postFromPage(body);
+        QCOMPARE(again.status, 400);
+        QVERIFY(again.body.contains("Paiement impossible"));
+        QCOMPARE(get(QUrl(page + u"&code="_s + code)).status, 400);
+        QCOMPARE(rented(), 1);
+    }
+
+    void requestsForAnotherHostAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<int>("status");
+        const QByteArray port = QByteArray::number(m_service->port());
+        QTest::newRow("its address") << "127.0.0.1:" + port << 200;
+        QTest::newRow("localhost") << "LocalHost:" + port << 200;
+        QTest::newRow("loopback v6") << "[::1]:" + port << 200;
+        // A site whose name now resolves to this machine (DNS rebinding).
+        QTest::newRow("another name") << "ailleurs.example:" + port << 421;
+        QTest::newRow("another port")
+            << "127.0.0.1:" + QByteArray::number(m_service->port() + 1) << 421;
+        QTest::newRow("no port") << QByteArray("127.0.0.1") << 421;
+        QTest::newRow("with a user") << "moi@127.0.0.1:" + port << 421;
+    }
+
+    void requestsForAnotherHostAreRefused()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(int, status);
+        for (const QString &path :
+             {u"/api/php/Api.php/getAmounts"_s, u"/images/logo_zelvano.jpg"_s, u"/cgu"_s}) {
+            const Answer a = send("GET", url(path), {}, 0, {{"Host", host}});
+            QVERIFY2(a.status == status, qPrintable(path + u" "_s + QString::number(a.status)));
+        }
     }
 
     void termsPageIsFrenchHtml()
@@ -968,6 +1300,19 @@ private Q_SLOTS:
                  5000.0);
         QCOMPARE(refused.status, 500);
         QVERIFY(extractJson(refused.body).object().contains(u"error"_s));
+
+        // The answer is HTML: an endpoint name it echoes holds no markup, and reads back as sent.
+        m_service->setPhpWarnings(true);
+        const Answer unknown = get(api(u"<img src=x onerror=alert(1)>&amp;"_s));
+        m_service->setPhpWarnings(false);
+        QCOMPARE(unknown.status, 500);
+        QVERIFY2(!unknown.body.mid(int(qstrlen("<br />\n<b>Warning</b>"))).contains("<img"),
+                 unknown.body.constData());
+        QVERIFY(extractJson(unknown.body)
+                    .object()
+                    .value(u"error"_s)
+                    .toString()
+                    .endsWith(u"<img src=x onerror=alert(1)>&amp;"_s));
     }
 
     void slowDownDelaysAnswers()
@@ -1052,17 +1397,7 @@ private Q_SLOTS:
               QByteArray("/movies/soleil_sur_dakar/%2e%2e/%2e%2e/zelvano.sqlite"),
               QByteArray("/images/..%2Fzelvano.sqlite"), QByteArray("/movies//etc/passwd"),
               QByteArray("/annonces/../zelvano.sqlite")}) {
-            // The server shares this thread: wait with the event loop running, never block.
-            QTcpSocket socket;
-            QByteArray response;
-            QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
-                             [&] { response += socket.readAll(); });
-            socket.connectToHost(QHostAddress::LocalHost, m_service->port());
-            QVERIFY(QTest::qWaitFor(
-                [&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
-            socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-            QVERIFY(QTest::qWaitFor([&] { return response.contains("\r\n\r\n"); }, 5000));
-            QVERIFY2(response.startsWith("HTTP/1.1 404"), path.constData());
+            QVERIFY2(raw("GET " + path + " HTTP/1.1").status == 404, path.constData());
         }
     }
 

@@ -29,6 +29,7 @@ Item {
         }
         Text {
             id: caption
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, label.width - label.iconSpace)
             text: label.text

@@ -47,6 +47,7 @@ FocusScope {
 
         Text {
             id: floatingLabel
+            textFormat: Text.PlainText
             x: input.x
             y: root.floated ? 8 : (box.height - height) / 2
             width: input.width

@@ -56,6 +56,7 @@ AbstractButton {
                 color: badgeBox.badge.color
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: badgeBox.badge.label
                 color: badgeBox.badge.color

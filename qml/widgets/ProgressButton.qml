@@ -16,6 +16,7 @@ FilledButton {
 
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !control.busy
             text: control.text

@@ -7,8 +7,10 @@ import Zelvano
 // A web page of the service shown inside the application. The page runs in a private profile
 // that keeps nothing on disk (no cache, cookies or storage files), may not read local files,
 // may only go to web addresses, and is refused when its certificate is not valid. A page kept to
-// its site (`site`) opens the addresses of other sites in the system's browser. A thin bar
-// shows the loading; a page that cannot be loaded gives the shared error panel with "Réessayer".
+// its site (`site`) opens the addresses of other sites in the system's browser, but only when the
+// user has just pressed in the page: a page's script alone can open nothing there. Script dialogs
+// (alert, confirm, prompt) and HTTP sign-in dialogs are refused. A thin bar shows the loading; a
+// page that cannot be loaded gives the shared error panel with "Réessayer".
 Item {
     id: root
 
@@ -63,6 +65,12 @@ Item {
         return scheme === "https" || scheme === "http"
     }
 
+    // Whether the user pressed or released in the page within the last second: a navigation that
+    // follows comes from a click, not from the page's script on its own.
+    function justPressed(): bool {
+        return Date.now() - internal.lastPress < 1000
+    }
+
     // Another site's address, for the system's browser.
     function isElsewhere(address: url): bool {
         return root.site.toString().length > 0 && address.toString().length > 0
@@ -76,6 +84,8 @@ Item {
         property url failedUrl
         // Chromium's net::ERR_ABORTED: the load was stopped on purpose (a refused navigation).
         readonly property int abortedLoad: -3
+        // When the user last pressed or released in the page (ms since the epoch).
+        property real lastPress: 0
     }
 
     WebEngineProfile {
@@ -105,9 +115,10 @@ Item {
         onNewWindowRequested: request => {
             if (!root.isWebAddress(request.requestedUrl))
                 root.navigationRefused(request.requestedUrl)
-            else if (root.isElsewhere(request.requestedUrl))
-                Qt.openUrlExternally(request.requestedUrl)
-            else
+            else if (root.isElsewhere(request.requestedUrl)) {
+                if (request.userInitiated && root.justPressed())
+                    Qt.openUrlExternally(request.requestedUrl)
+            } else
                 view.url = request.requestedUrl
         }
         onNavigationRequested: request => {
@@ -117,8 +128,17 @@ Item {
             } else if (request.isMainFrame && root.isElsewhere(request.url)) {
                 // Frames inside the page (a bank's card check) stay where they are.
                 request.action = WebEngineNavigationRequest.IgnoreRequest
-                Qt.openUrlExternally(request.url)
+                if (root.justPressed())
+                    Qt.openUrlExternally(request.url)
             }
+        }
+        onJavaScriptDialogRequested: request => {
+            request.accepted = true
+            request.dialogReject()
+        }
+        onAuthenticationDialogRequested: request => {
+            request.accepted = true
+            request.dialogReject()
         }
         onLoadingChanged: loadingInfo => {
             // A navigation refused above ends as an aborted load: the page shown stays.
@@ -129,6 +149,15 @@ Item {
         onRenderProcessTerminated: (terminationStatus, exitCode) => {
             if (terminationStatus !== WebEngineView.NormalTerminationStatus)
                 internal.failedUrl = url
+        }
+    }
+
+    // Sees every press and release on the page without taking them from it: above the page, so
+    // that it sees them first, and only watching.
+    Item {
+        anchors.fill: view
+        PointHandler {
+            onActiveChanged: internal.lastPress = Date.now()
         }
     }
 

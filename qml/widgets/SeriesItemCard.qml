@@ -84,6 +84,7 @@ AbstractButton {
                 color: Qt.rgba(229 / 255, 9 / 255, 20 / 255, 0.15)
                 Text {
                     id: tagText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: card.tag
                     color: AppTheme.primary
@@ -93,6 +94,7 @@ AbstractButton {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.heading
                 color: AppTheme.onDark
@@ -104,6 +106,7 @@ AbstractButton {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: card.detail.length > 0
                 text: card.detail

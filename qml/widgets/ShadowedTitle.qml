@@ -18,6 +18,8 @@ Item {
         model: 12
         Text {
             required property int index
+
+            textFormat: Text.PlainText
             x: 2 * Math.cos(index * Math.PI / 6)
             y: 2 * Math.sin(index * Math.PI / 6)
             width: root.width
@@ -32,6 +34,7 @@ Item {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         width: root.width
         text: root.text
         color: AppTheme.onDark

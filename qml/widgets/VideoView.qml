@@ -191,6 +191,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "timeText"
+                    textFormat: Text.PlainText
                     color: AppTheme.onDark
                     font.pixelSize: AppTheme.bodyMedium.size
                     text: root.player.formatTime(root.player.position) + " / " + root.player.formatTime(root.player.duration)

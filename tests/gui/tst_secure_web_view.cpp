@@ -90,6 +90,7 @@ private Q_SLOTS:
     void unreachablePageGivesErrorPanelAndRetryLoadsIt_data();
     void unreachablePageGivesErrorPanelAndRetryLoadsIt();
     void otherSitesOpenInTheSystemBrowser();
+    void refusesScriptAndSignInDialogs();
     void refusesLocalFiles();
     void rejectsInvalidCertificate();
 };
@@ -185,10 +186,12 @@ void TestSecureWebView::otherSitesOpenInTheSystemBrowser()
     RecordingServer server;
     const QUrl elsewhere(
         QStringLiteral("http://localhost:%1/banque").arg(server.pageUrl({}).port()));
+    // The link to the bank fills the middle of the page, where a click lands.
     server.answer(QStringLiteral("paiement"),
                   "<!doctype html><html><head><title>Paiement</title></head><body>"
                   "<a id=\"ici\" href=\"/suite\">suite</a>"
-                  "<a id=\"ailleurs\" href=\""
+                  "<a id=\"ailleurs\" style=\"position:fixed;left:0;top:20%;width:100%;"
+                  "height:60%;display:block\" href=\""
                       + elsewhere.toString().toUtf8() + "\">banque</a></body></html>");
     server.answer(QStringLiteral("suite"),
                   "<!doctype html><html><head><title>Suite</title></head><body></body></html>");
@@ -197,10 +200,17 @@ void TestSecureWebView::otherSitesOpenInTheSystemBrowser()
     ViewWindow window(server.pageUrl(QStringLiteral("paiement")), server.pageUrl({}));
     QTRY_COMPARE(window.webView()->property("title").toString(), QStringLiteral("Paiement"));
 
-    // Another site (another host name for the same machine) goes to the browser; the page stays.
+    // The page's script alone opens nothing in the browser, nor here.
+    QSignalSpy navigations(window.webView(), signal(window.webView(), "navigationRequested"));
     QVERIFY(
         QMetaObject::invokeMethod(window.webView(), "runJavaScript",
                                   Q_ARG(QString, "document.getElementById('ailleurs').click()")));
+    QTRY_COMPARE(navigations.size(), 1);
+    QCOMPARE(browser.opened, QList<QUrl> {});
+
+    // A click on a link to another site (another host name for the same machine) goes to the
+    // browser; the page stays.
+    TestSupport::click(qobject_cast<QQuickItem *>(window.webView()));
     QTRY_COMPARE(browser.opened, QList<QUrl> {elsewhere});
     QVERIFY(server.requestsTo(QStringLiteral("banque")).isEmpty());
     QCOMPARE(window.webView()->property("title").toString(), QStringLiteral("Paiement"));
@@ -212,6 +222,31 @@ void TestSecureWebView::otherSitesOpenInTheSystemBrowser()
     QTRY_COMPARE(window.webView()->property("title").toString(), QStringLiteral("Suite"));
     QCOMPARE(browser.opened.size(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+void TestSecureWebView::refusesScriptAndSignInDialogs()
+{
+    RecordingServer server;
+    // Each dialog left open would hold the script where it stands.
+    server.answer(QStringLiteral("dialogues"),
+                  "<!doctype html><html><head><title>Avant</title></head><body><script>"
+                  "alert('Gagné !'); const ok = confirm('Continuer ?');"
+                  "const name = prompt('Nom ?', 'x');"
+                  "document.title = (ok || name !== null) ? 'Accepté' : 'Refusé';"
+                  "</script></body></html>");
+    RecordingServer::Answer signIn;
+    signIn.status = 401;
+    signIn.body = "<!doctype html><html><head><title>Connexion</title></head></html>";
+    signIn.headers = {{"WWW-Authenticate", "Basic realm=\"banque\""}};
+    server.answer(QStringLiteral("connexion"), signIn);
+
+    ViewWindow window(server.pageUrl(QStringLiteral("dialogues")));
+    QTRY_COMPARE(window.webView()->property("title").toString(), QStringLiteral("Refusé"));
+
+    // A sign-in asked for by the server: no dialog, the page it sent with its refusal shows.
+    window.webView()->setProperty("url", server.pageUrl(QStringLiteral("connexion")));
+    QTRY_COMPARE(window.webView()->property("title").toString(), QStringLiteral("Connexion"));
+    QCOMPARE(server.requestCount(QStringLiteral("connexion")), 1);
 }
 
 void TestSecureWebView::rejectsInvalidCertificate()

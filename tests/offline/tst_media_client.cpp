@@ -25,7 +25,7 @@ void TestMediaClient::savesWholeBodiesOnly_data()
     // Empty when the file is saved.
     QTest::addColumn<QString>("failure");
 
-    QTest::newRow("announced") << "" << 5000 << "";
+    QTest::newRow("announced") << "" << 4000 << "";
     QTest::newRow("unannounced, at the limit") << "unannounced" << 4096 << "";
     QTest::newRow("unannounced, past the limit")
         << "unannounced" << 4097 << "Réponse plus longue que prévu (4096 octets au plus)";
@@ -48,7 +48,7 @@ void TestMediaClient::savesWholeBodiesOnly()
     const QString target = dir.filePath("seg.ts");
 
     MediaClient client;
-    client.setUnannouncedLimit(4096);
+    client.setFileLimits({4096, std::chrono::minutes(10)});
     const Result<MediaClient::Saved> saved
         = QCoro::waitFor(client.downloadToFile(server.url("/seg.ts"), target));
 

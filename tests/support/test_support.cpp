@@ -137,6 +137,8 @@ LocalServiceWindow::LocalServiceWindow(const QList<zelvano::Fault> &faults)
     options.dataDir = m_serviceDir.path();
     options.prepareMedia = false;
     options.shortStreams = true;
+    // As few password rounds as the demo accounts were kept with: signing in costs little.
+    options.passwordIterations = 2000;
     options.faults = faults;
     m_service = std::make_unique<zelvano::LocalService>(options);
     if (m_service->start() == 0) {

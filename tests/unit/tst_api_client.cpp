@@ -33,30 +33,44 @@ struct RecordingServer
 
     RecordingServer()
     {
-        server.route(QStringLiteral("/api/<arg>"),
-                     [this](const QString &endpoint, const QHttpServerRequest &request) {
-                         authorizations.append(request.value("Authorization"));
-                         lastBody = request.body();
-                         lastQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
-                         if (endpoint == QStringLiteral("broken"))
-                             return QHttpServerResponse(
-                                 "text/html", "<html><body><h1>502 Bad Gateway</h1></body></html>",
-                                 QHttpServerResponse::StatusCode::BadGateway);
-                         if (endpoint == QStringLiteral("missing"))
-                             return QHttpServerResponse(
-                                 "text/html", "<html><body><h1>404 Not Found</h1></body></html>",
-                                 QHttpServerResponse::StatusCode::NotFound);
-                         if (endpoint == QStringLiteral("refused"))
-                             return QHttpServerResponse(
-                                 "application/json", R"({"error": "Erreur interne"})",
-                                 QHttpServerResponse::StatusCode::InternalServerError);
-                         if (endpoint == QStringLiteral("moved")) {
-                             QHttpServerResponse moved(QHttpServerResponse::StatusCode::Found);
-                             moved.setHeader("Location", redirectTo.toEncoded());
-                             return moved;
-                         }
-                         return QHttpServerResponse("text/html", "Warning: x\n{\"message\": 12}");
-                     });
+        server.route(
+            QStringLiteral("/api/<arg>"),
+            [this](const QString &endpoint, const QHttpServerRequest &request) {
+                authorizations.append(request.value("Authorization"));
+                lastBody = request.body();
+                lastQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
+                if (endpoint == QStringLiteral("broken"))
+                    return QHttpServerResponse("text/html",
+                                               "<html><body><h1>502 Bad Gateway</h1></body></html>",
+                                               QHttpServerResponse::StatusCode::BadGateway);
+                if (endpoint == QStringLiteral("styled"))
+                    return QHttpServerResponse(
+                        "text/html",
+                        "<html><head><style>body { color: red; }</style></head>"
+                        "<body><h1>503 Service Unavailable</h1></body></html>",
+                        QHttpServerResponse::StatusCode::ServiceUnavailable);
+                if (endpoint == QStringLiteral("missing"))
+                    return QHttpServerResponse("text/html",
+                                               "<html><body><h1>404 Not Found</h1></body></html>",
+                                               QHttpServerResponse::StatusCode::NotFound);
+                if (endpoint == QStringLiteral("refused"))
+                    return QHttpServerResponse(
+                        "application/json", R"({"error": "Erreur interne"})",
+                        QHttpServerResponse::StatusCode::InternalServerError);
+                if (endpoint.startsWith(QStringLiteral("held"))) {
+                    QHttpServerResponse held("application/json", R"({"error": "Patientez"})",
+                                             QHttpServerResponse::StatusCode::TooManyRequests);
+                    if (endpoint == QStringLiteral("held-125"))
+                        held.setHeader("Retry-After", "125");
+                    return held;
+                }
+                if (endpoint == QStringLiteral("moved")) {
+                    QHttpServerResponse moved(QHttpServerResponse::StatusCode::Found);
+                    moved.setHeader("Location", redirectTo.toEncoded());
+                    return moved;
+                }
+                return QHttpServerResponse("text/html", "Warning: x\n{\"message\": 12}");
+            });
         port = server.listen(QHostAddress::LocalHost, 0);
     }
 
@@ -183,7 +197,17 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::newRow("a proxy's 502 page")
             << "broken" << ApiClient::serviceUnavailable() << QJsonValue();
+        // Its inline style has braces, which are no JSON.
+        QTest::newRow("a 503 page with a style")
+            << "styled" << ApiClient::serviceUnavailable() << QJsonValue();
         QTest::newRow("a 404 page") << "missing" << QString() << QJsonValue();
+        // Held back after too many sign-in attempts: the wait in whole minutes, rounded up.
+        QTest::newRow("a 429 with its wait")
+            << "held-125" << QStringLiteral("Trop de tentatives, réessayez dans 3 min.")
+            << QJsonValue();
+        QTest::newRow("a 429 that says no wait")
+            << "held" << QString()
+            << QJsonValue(QJsonObject {{QStringLiteral("error"), QStringLiteral("Patientez")}});
         QTest::newRow("JSON on a 500")
             << "refused" << QString()
             << QJsonValue(

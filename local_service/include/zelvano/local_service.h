@@ -2,12 +2,14 @@
 // stores, the payment page and the terms page (see local_service/README.md).
 #pragma once
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,6 +60,12 @@ struct LocalServiceOptions
     bool logRequests = false;
     // Faults played on the matching requests; the first that matches wins.
     QList<Fault> faults;
+    // PBKDF2-SHA256 rounds of the passwords set from now on. An account whose password was kept
+    // with fewer has it kept again with these at its next sign-in. Tests lower it.
+    int passwordIterations = 600000;
+    // The time the limits on sign-in failures and on new accounts are counted in (empty: the
+    // system's clock). Tests move it on instead of waiting.
+    std::function<QDateTime()> clock;
 };
 
 class LocalServicePrivate;

@@ -76,6 +76,7 @@ Page {
                         color: AppTheme.onDark
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: play.text
                         font: play.font
@@ -198,6 +199,7 @@ Page {
 
         Text {
             objectName: "copySize"
+            textFormat: Text.PlainText
             width: parent.width
             visible: downloadAction.visible && text !== ""
             text: downloadButton.details.copySize
@@ -350,6 +352,7 @@ Page {
                         }
                         Text {
                             objectName: "likesCount"
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: controller.likesCount
                             color: AppTheme.onDark

@@ -87,6 +87,7 @@ Item {
                     color: AppTheme.onDark
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Regarder"
                     color: AppTheme.onDark

@@ -35,6 +35,7 @@ Dialog {
     }
 
     header: Label {
+        textFormat: Text.PlainText
         text: dialog.title
         color: AppTheme.onDark
         font.pixelSize: AppTheme.titleLarge.size
@@ -67,6 +68,7 @@ Dialog {
 
                 Label {
                     objectName: "qualityUsage_" + choice.modelData
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter

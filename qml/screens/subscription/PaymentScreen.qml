@@ -4,9 +4,10 @@ import QtWebEngine
 import Zelvano
 
 // The service's web payment page for a rental, a ticket or a subscription, inside the
-// application. Paying happens in the page, which stays on the payment site; when the site shows
-// its success page, the application closes the page and says the payment went through. The user
-// may also leave with the back action.
+// application. The page loads once the service has given the payment's intent; without it the
+// shared error panel offers "Réessayer". Paying happens in the page, which stays on the payment
+// site; when the site shows its success page, the application closes the page and says the
+// payment went through. The user may also leave with the back action.
 ScreenPage {
     id: screen
 
@@ -34,8 +35,16 @@ ScreenPage {
         id: page
         objectName: "paymentPage"
         anchors.fill: parent
-        url: payment.url
+        visible: !payment.failed
+        url: payment.ready ? payment.url : ""
         site: ApiConstants.paymentPageUrl
+    }
+
+    ErrorView {
+        objectName: "paymentIntentError"
+        anchors.fill: parent
+        visible: payment.failed
+        retry: () => payment.retry()
     }
 
     Connections {

@@ -2,6 +2,7 @@
 
 #include "app_folders.h"
 #include "decoded_image_cache.h"
+#include "transfer_limits.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -23,8 +24,9 @@ class ImageFetcher : public QObject
     Q_OBJECT
 
 public:
-    explicit ImageFetcher(QString diskCacheDir)
+    ImageFetcher(QString diskCacheDir, TransferLimits limits)
         : m_diskCacheDir(std::move(diskCacheDir))
+        , m_limits(limits)
     { }
 
     void fetch(const QString &address)
@@ -38,11 +40,18 @@ public:
                              QNetworkRequest::PreferCache);
         request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(timeout).count()));
         QNetworkReply *reply = manager().get(request);
+        // A child of the reply: it goes with it.
+        const auto *guard = new TransferGuard(reply, m_limits);
         m_transfers.insert(address, Transfer {reply, 1});
-        connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
+        connect(reply, &QNetworkReply::finished, this, [this, reply, guard, address] {
             reply->deleteLater();
             m_transfers.remove(address);
-            if (reply->error() == QNetworkReply::NoError)
+            if (guard->failure()) {
+                // A picture past its limit that came whole before it was refused is in the disk
+                // cache already: it goes too.
+                m_manager->cache()->remove(reply->url());
+                Q_EMIT fetched(address, QByteArray(), guard->failure()->message);
+            } else if (reply->error() == QNetworkReply::NoError)
                 Q_EMIT fetched(address, reply->readAll(), QString());
             else
                 Q_EMIT fetched(address, QByteArray(), reply->errorString());
@@ -86,6 +95,7 @@ private:
     }
 
     QString m_diskCacheDir;
+    TransferLimits m_limits;
     QNetworkAccessManager *m_manager = nullptr;
     QHash<QString, Transfer> m_transfers;
 };
@@ -182,8 +192,8 @@ private:
 
 } // namespace
 
-NetworkImageProvider::NetworkImageProvider(const QString &diskCacheDir)
-    : m_fetcher(new ImageFetcher(diskCacheDir))
+NetworkImageProvider::NetworkImageProvider(const QString &diskCacheDir, TransferLimits limits)
+    : m_fetcher(new ImageFetcher(diskCacheDir, limits))
 {
     m_thread.setObjectName(QStringLiteral("network images"));
     m_fetcher->moveToThread(&m_thread);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer_limits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QQuickAsyncImageProvider>
@@ -15,14 +17,15 @@ class ImageFetcher;
 // Downloads go through a disk cache on a thread of their own; each picture is decoded off the GUI
 // thread at the size asked for (cropped to fill it, or fitted inside it, never enlarged) and the
 // decoded image is kept in DecodedImageCache under its address and that size. A picture that
-// cannot be loaded or decoded ends in an error, which the NetworkImage widget shows as its
-// fallback.
+// cannot be loaded or decoded, or that is longer or slower than `limits` allow, ends in an error,
+// which the NetworkImage widget shows as its fallback.
 class NetworkImageProvider : public QQuickAsyncImageProvider
 {
 public:
     static inline const QString name = QStringLiteral("network");
 
-    explicit NetworkImageProvider(const QString &diskCacheDir);
+    explicit NetworkImageProvider(const QString &diskCacheDir,
+                                  TransferLimits limits = TransferLimits::picture());
     ~NetworkImageProvider() override;
     NetworkImageProvider(const NetworkImageProvider &) = delete;
     NetworkImageProvider &operator=(const NetworkImageProvider &) = delete;

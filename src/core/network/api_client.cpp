@@ -10,7 +10,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,6 +27,16 @@ bool isTransportFailure(const QNetworkReply &reply)
     const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     const bool connectionFailed = reply.error() < QNetworkReply::ContentAccessDenied;
     return !answered || connectionFailed;
+}
+
+// The delay of a "Retry-After" header in seconds (its date form is not used by the service).
+std::optional<std::chrono::seconds> retryAfter(const QNetworkReply &reply)
+{
+    bool ok = false;
+    const qint64 seconds = reply.rawHeader("Retry-After").trimmed().toLongLong(&ok);
+    if (!ok || seconds < 0)
+        return std::nullopt;
+    return std::chrono::seconds(seconds);
 }
 
 struct DeleteLater
@@ -75,6 +87,22 @@ QByteArrayView ApiClient::cutJson(QByteArrayView text)
     if (end < start)
         return {};
     return text.sliced(start, end - start + 1);
+}
+
+bool ApiClient::holdsJson(QByteArrayView text)
+{
+    const QByteArrayView json = cutJson(text);
+    if (json.isEmpty())
+        return false;
+    QJsonParseError error {};
+    QJsonDocument::fromJson(json.toByteArray(), &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+QString ApiClient::tooManyAttempts(std::chrono::seconds wait)
+{
+    const auto minutes = std::max<qint64>(1, (wait.count() + 59) / 60);
+    return QStringLiteral("Trop de tentatives, réessayez dans %1 min.").arg(minutes);
 }
 
 QJsonValue ApiClient::extractJson(const QString &text)
@@ -151,6 +179,21 @@ QCoro::Task<Result<QJsonValue>> ApiClient::send(QByteArray verb, const QUrl &url
 
 QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url, QByteArray body)
 {
+    auto answer = co_await exchange(std::move(verb), std::move(url), std::move(body));
+    if (!answer.ok())
+        co_return answer.failure();
+    co_return std::move(answer).value().body;
+}
+
+QCoro::Task<Result<ApiClient::Answer>> ApiClient::postFormWithStatus(const QString &endpoint,
+                                                                     const FormFields &fields)
+{
+    co_return co_await exchange("POST", m_baseUrl.resolved(QUrl(endpoint)), encodeForm(fields));
+}
+
+QCoro::Task<Result<ApiClient::Answer>> ApiClient::exchange(QByteArray verb, QUrl url,
+                                                           QByteArray body)
+{
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_timeout.count()));
     // The token goes to the service's own origin only: no redirect to another host, none from
@@ -171,14 +214,22 @@ QCoro::Task<Result<QByteArray>> ApiClient::sendForBody(QByteArray verb, QUrl url
     // signal has resumed this coroutine.
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(
         verb == "GET" ? m_client.get(request) : m_client.sendCustomRequest(request, verb, body));
+    const TransferGuard guard(reply.get(), m_limits);
     co_await reply.get();
+    if (guard.failure())
+        co_return *guard.failure();
     if (isTransportFailure(*reply))
         co_return Failure {reply->errorString()};
     QByteArray answer = reply->readAll();
-    // A server error that holds no JSON at all (a proxy's HTML page, a PHP fatal error) is the
-    // service failing, not an empty answer. With JSON, the answer is read whatever its status.
+    // A server error that holds no JSON (a proxy's HTML page, a PHP fatal error, whose inline
+    // style has braces too) is the service failing, not an empty answer. With JSON, the answer is
+    // read whatever its status.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 500 && cutJson(answer).isEmpty())
+    if (status >= 500 && !holdsJson(answer))
         co_return Failure {serviceUnavailable()};
-    co_return answer;
+    // The service holds back a user name or an address that guessed too often; it says for how
+    // long in seconds.
+    if (const auto wait = retryAfter(*reply); status == 429 && wait)
+        co_return Failure {tooManyAttempts(*wait)};
+    co_return Answer {status, std::move(answer)};
 }

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStorageInfo>
 
 #include <cstdio>
 
@@ -20,13 +21,6 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 using ReplyHandle = std::unique_ptr<QNetworkReply, DeleteLater>;
-
-// abort() finishes the reply synchronously, which would resume the coroutine from inside the
-// readyRead handler that is still using the coroutine's frame: that abort waits for the event loop.
-void abortSoon(QNetworkReply *reply)
-{
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-}
 
 Failure cannotWrite(const QString &path)
 {
@@ -104,7 +98,10 @@ QCoro::Task<Result<QString>> MediaClient::getText(QUrl url, std::stop_token stop
     if (!started.ok())
         co_return started.failure();
     const ReplyHandle reply = std::move(started).value();
+    const TransferGuard guard(reply.get(), m_textLimits);
     co_await finished(reply.get(), stop);
+    if (guard.failure())
+        co_return *guard.failure();
     if (auto failure = failureOf(*reply, stop.stop_requested()))
         co_return *failure;
     co_return QString::fromUtf8(reply->readAll());
@@ -133,28 +130,32 @@ QCoro::Task<Result<MediaClient::Saved>> MediaClient::downloadToFile(QUrl url, QS
 
     qint64 written = 0;
     qint64 waited = 0;
-    const QMetaObject::Connection headers = QObject::connect(
-        reply.get(), &QNetworkReply::metaDataChanged, [&] { waited = clock.nsecsElapsed(); });
-    std::optional<Failure> refused;
+    // A segment is never longer than the file limit, nor than the server said.
+    TransferGuard guard(reply.get(), m_fileLimits);
+    const QMetaObject::Connection headers
+        = QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+              waited = clock.nsecsElapsed();
+              const auto length = announcedLength(*reply);
+              if (length && *length > QStorageInfo(file.fileName()).bytesAvailable()) {
+                  guard.refuse(
+                      Failure {QStringLiteral("Espace disque insuffisant pour %1 octets : %2")
+                                   .arg(*length)
+                                   .arg(url.toDisplayString())});
+              }
+          });
     const auto drain = [&] {
         // An aborted reply is closed and has nothing more to give.
-        if (refused || !reply->isOpen())
+        if (guard.failure() || !reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
-        const qint64 limit = announcedLength(*reply).value_or(m_unannouncedLimit);
+        const qint64 limit = announcedLength(*reply).value_or(m_fileLimits.maxBytes);
         if (written + chunk.size() > limit) {
-            refused
-                = Failure {QStringLiteral("Réponse plus longue que prévu (%1 octets au plus) : %2")
-                               .arg(limit)
-                               .arg(url.toDisplayString())};
+            guard.refuse(TransferGuard::tooLong(limit, url));
         } else if (file.write(chunk) != chunk.size()) {
-            refused = cannotWrite(partial);
+            guard.refuse(cannotWrite(partial));
+        } else {
+            written += chunk.size();
         }
-        if (refused) {
-            abortSoon(reply.get());
-            return;
-        }
-        written += chunk.size();
     };
     const QMetaObject::Connection streaming
         = QObject::connect(reply.get(), &QNetworkReply::readyRead, drain);
@@ -163,8 +164,8 @@ QCoro::Task<Result<MediaClient::Saved>> MediaClient::downloadToFile(QUrl url, QS
     QObject::disconnect(headers);
     drain();
 
-    if (refused)
-        co_return fail(*refused);
+    if (guard.failure())
+        co_return fail(*guard.failure());
     if (auto failure = failureOf(*reply, stop.stop_requested()))
         co_return fail(*failure);
     if (const auto length = announcedLength(*reply); length && *length != written) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "result.h"
+#include "transfer_limits.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -25,7 +26,8 @@ public:
     MediaClient(const MediaClient &) = delete;
     MediaClient &operator=(const MediaClient &) = delete;
 
-    // The whole body as UTF-8 text; an empty body is empty text.
+    // The whole body as UTF-8 text (a playlist: TransferLimits::playlist()); an empty body is
+    // empty text.
     QCoro::Task<Result<QString>> getText(QUrl url, std::stop_token stop = {});
 
     // A file saved by downloadToFile.
@@ -39,20 +41,24 @@ public:
 
     // Streams the body into `target` as it arrives, through `target` + ".part", and renames it into
     // place only once the transfer is complete and as long as the server said, so a crash or a kill
-    // never leaves a short file under the final name. A body longer than the server said, or than
-    // the unannounced limit (1 GiB) when it said nothing, is refused as it arrives. A failed
-    // transfer leaves neither file behind. Answers the number of bytes written and the times.
+    // never leaves a short file under the final name. A body longer than the server said or than
+    // the file limit (TransferLimits::segment(): 256 MiB, 10 minutes in all), or one announced
+    // longer than that limit or than the free space of the disk, is refused before or as it
+    // arrives. A failed transfer leaves neither file behind. Answers the number of bytes written
+    // and the times.
     QCoro::Task<Result<Saved>> downloadToFile(QUrl url, QString target, std::stop_token stop = {});
 
     // How long a transfer may go without receiving a byte (30 s); tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
-    // The longest body accepted without an announced length (1 GiB); tests lower it.
-    void setUnannouncedLimit(qint64 bytes) { m_unannouncedLimit = bytes; }
+    // The limits of a text and of a file; tests lower them.
+    void setTextLimits(TransferLimits limits) { m_textLimits = limits; }
+    void setFileLimits(TransferLimits limits) { m_fileLimits = limits; }
 
 private:
     QNetworkAccessManager &manager();
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::chrono::milliseconds m_timeout = std::chrono::seconds(30);
-    qint64 m_unannouncedLimit = qint64(1) << 30;
+    TransferLimits m_textLimits = TransferLimits::playlist();
+    TransferLimits m_fileLimits = TransferLimits::segment();
 };

@@ -1,5 +1,6 @@
 #include "payment_controller.h"
 
+#include "api_client.h"
 #include "api_constants.h"
 #include "app_context.h"
 #include "json_scalar.h"
@@ -8,6 +9,9 @@
 #include "snackbar.h"
 #include "web_origin.h"
 
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -88,11 +92,31 @@ std::optional<PaymentQuery> queryFor(const QVariantMap &payment)
     return std::nullopt;
 }
 
+// The ten parameters of the payment, in the order the page names them; nothing for a payment
+// type that has none.
+std::optional<FormFields> fieldsFor(const QVariantMap &payment, qint64 userId)
+{
+    const auto query = queryFor(payment);
+    if (!query)
+        return std::nullopt;
+    return FormFields {{QStringLiteral("endpoint"), query->endpoint},
+                       {QStringLiteral("id_compte"), whole(userId)},
+                       {QStringLiteral("montant"), query->montant},
+                       {QStringLiteral("total"), query->total},
+                       {QStringLiteral("formule"), query->formule},
+                       {QStringLiteral("id"), query->id},
+                       {QStringLiteral("consomme"), query->consomme},
+                       {QStringLiteral("restant"), query->restant},
+                       {QStringLiteral("id_event"), query->idEvent},
+                       {QStringLiteral("id_movie"), query->idMovie}};
+}
+
 } // namespace
 
 PaymentServices PaymentServices::fromContext(AppContext &context)
 {
     return {.auth = context.auth(),
+            .api = &context.api(),
             .router = context.router(),
             .messages = context.snackbar(),
             .invalidatePurchases
@@ -126,25 +150,72 @@ void PaymentController::componentComplete()
     m_userId = m_services.auth->state().userIdOrZero();
     m_url = QUrl(buildUrl(m_payment, m_userId), QUrl::StrictMode);
     Q_EMIT urlChanged();
+    if (fieldsFor(m_payment, m_userId))
+        askForIntent();
+    else
+        settle(true, false);
+}
+
+void PaymentController::retry()
+{
+    if (!m_failed)
+        return;
+    settle(false, false);
+    askForIntent();
+}
+
+void PaymentController::settle(bool ready, bool failed)
+{
+    m_ready = ready;
+    m_failed = failed;
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<> PaymentController::askForIntent()
+{
+    QPointer<PaymentController> self(this);
+    const Result<ApiClient::Answer> answer = co_await m_services.api->postFormWithStatus(
+        QStringLiteral("newPaymentIntent"), *fieldsFor(m_payment, m_userId));
+    if (!self)
+        co_return;
+    if (!answer.ok()) {
+        settle(false, true);
+        co_return;
+    }
+    // A service without intents: its page takes the ten parameters alone.
+    if (answer.value().status == 404) {
+        settle(true, false);
+        co_return;
+    }
+    static const QRegularExpression codeForm(QStringLiteral("^[0-9A-Za-z_-]{16,128}$"));
+    const QString code = ApiClient::extractJson(QString::fromUtf8(answer.value().body))
+                             .toObject()
+                             .value(QStringLiteral("message"))
+                             .toString();
+    if (!codeForm.match(code).hasMatch()) {
+        settle(false, true);
+        co_return;
+    }
+    m_url = QUrl(buildUrl(m_payment, m_userId, code), QUrl::StrictMode);
+    Q_EMIT urlChanged();
+    settle(true, false);
 }
 
 QString PaymentController::buildUrl(const QVariantMap &payment, qint64 userId)
 {
     const QString address = ApiConstants::paymentPageUrl();
-    const auto query = queryFor(payment);
-    if (!query)
+    const auto fields = fieldsFor(payment, userId);
+    if (!fields)
         return address;
     // Numbers and plan names need no escaping, but the data comes from other screens: every
     // value is encoded so that none can add or change a parameter.
-    const auto encoded
-        = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
-    return address + QStringLiteral("?endpoint=") + encoded(query->endpoint)
-        + QStringLiteral("&id_compte=") + whole(userId) + QStringLiteral("&montant=")
-        + encoded(query->montant) + QStringLiteral("&total=") + encoded(query->total)
-        + QStringLiteral("&formule=") + encoded(query->formule) + QStringLiteral("&id=")
-        + encoded(query->id) + QStringLiteral("&consomme=") + encoded(query->consomme)
-        + QStringLiteral("&restant=") + encoded(query->restant) + QStringLiteral("&id_event=")
-        + encoded(query->idEvent) + QStringLiteral("&id_movie=") + encoded(query->idMovie);
+    return address + QLatin1Char('?') + QString::fromLatin1(ApiClient::encodeForm(*fields));
+}
+
+QString PaymentController::buildUrl(const QVariantMap &payment, qint64 userId, const QString &code)
+{
+    return buildUrl(payment, userId) + QStringLiteral("&code=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(code));
 }
 
 bool PaymentController::isSuccessPage(const QUrl &address)
