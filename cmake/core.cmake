@@ -62,12 +62,15 @@ target_link_libraries(zelvano PRIVATE zelvano_core zelvano_coreplugin)
 set_target_properties(zelvano PROPERTIES OUTPUT_NAME zelvano)
 
 # A desktop application in its XDG places under the prefix: the program, its desktop entry, its
-# icon at the sizes desktops ask for, and its AppStream description.
-install(TARGETS zelvano RUNTIME DESTINATION bin)
-install(FILES assets/zelvano.desktop DESTINATION share/applications)
-install(FILES assets/icons/zelvano.png DESTINATION share/icons/hicolor/256x256/apps)
+# icon at the sizes desktops ask for, and its AppStream description. The component "application"
+# is what the Debian package zelvano holds (scripts/package.sh).
+install(TARGETS zelvano RUNTIME DESTINATION bin COMPONENT application)
+install(FILES assets/zelvano.desktop DESTINATION share/applications COMPONENT application)
+install(FILES assets/icons/zelvano.png DESTINATION share/icons/hicolor/256x256/apps
+        COMPONENT application)
 foreach(size 16 24 32 48 64 128)
   install(FILES assets/icons/hicolor/${size}x${size}/apps/zelvano.png
-          DESTINATION share/icons/hicolor/${size}x${size}/apps)
+          DESTINATION share/icons/hicolor/${size}x${size}/apps COMPONENT application)
 endforeach()
-install(FILES assets/org.zelvano.Zelvano.metainfo.xml DESTINATION share/metainfo)
+install(FILES assets/org.zelvano.Zelvano.metainfo.xml DESTINATION share/metainfo
+        COMPONENT application)

@@ -14,7 +14,8 @@ packages=(
   libmpv-dev qcoro-qt6-dev libqrcodegencpp-dev qtkeychain-qt6-dev libbenchmark-dev
   ffmpeg xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core
   imagemagick zbar-tools poppler-utils dbus xdotool curl mpv ccache openssl
-  clang libclang-rt-14-dev desktop-file-utils appstream
+  clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev lintian
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

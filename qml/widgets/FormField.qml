@@ -36,6 +36,12 @@ FocusScope {
         color: AppTheme.field
         border.width: input.activeFocus && root.errorText.length === 0 ? 1 : 0
         border.color: AppTheme.primary
+        // Qt leaves out the name and description of a field that hides its text when it speaks
+        // AT-SPI, so screen readers would say "password text" alone: such a field sits in a group
+        // named by its label, which readers announce as the focus enters it.
+        Accessible.role: Accessible.Grouping
+        Accessible.name: root.label
+        Accessible.ignored: !root.hideable
 
         Icon {
             id: leadingIcon
