@@ -114,7 +114,12 @@ private Q_SLOTS:
         show();
         QQuickItem *homePage = m_root->waitFor(QStringLiteral("homePage"));
         QVERIFY(homePage);
-        QTRY_VERIFY(m_root->find(QStringLiteral("streamingSection")));
+        // The rows come one by one as their lists arrive, and a page scrolled past its end is put
+        // back within its bounds when its height changes: scroll the page at its full height.
+        for (const QString &row : {QStringLiteral("streamingSection"),
+                                   QStringLiteral("rentalSection"), QStringLiteral("freeSection")})
+            QTRY_VERIFY(m_root->find(row));
+        QTRY_VERIFY(homePage->property("contentHeight").toReal() >= homePage->height() + 180);
         // Down, then a little up: the top bar comes back with its search button.
         homePage->setProperty("contentY", 180);
         homePage->setProperty("contentY", 120);
