@@ -148,6 +148,28 @@ private Q_SLOTS:
                                << "";
     }
 
+    void buildsMediaAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("poster") << ApiConstants::posterUrl(QStringLiteral("a.jpg"))
+                                << ApiConstants::imageBaseUrl() + "a.jpg";
+        QTest::newRow("event trailer") << ApiConstants::eventTrailerUrl(QStringLiteral("b.mp4"))
+                                       << ApiConstants::eventTrailerBaseUrl() + "b.mp4";
+        // No file name, no request for the folder.
+        QTest::newRow("no poster") << ApiConstants::posterUrl({}) << QString();
+        QTest::newRow("no trailer") << ApiConstants::trailerUrl({}) << QString();
+        QTest::newRow("no event image") << ApiConstants::eventImageUrl({}) << QString();
+        QTest::newRow("no event trailer") << ApiConstants::eventTrailerUrl({}) << QString();
+    }
+
+    void buildsMediaAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        QCOMPARE(address, expected);
+    }
+
     void buildsStreamAddresses()
     {
         QFETCH(QString, filename);

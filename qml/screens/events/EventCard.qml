@@ -36,7 +36,7 @@ AbstractButton {
             NetworkImage {
                 id: picture
                 anchors.fill: parent
-                source: card.event.image.length > 0 ? ApiConstants.eventImageUrl(card.event.image) : ""
+                source: ApiConstants.eventImageUrl(card.event.image)
                 label: card.event.title
                 decodeSize: Qt.size(720, 360)
                 // Nothing while it loads; the event icon on grey when it cannot be loaded.

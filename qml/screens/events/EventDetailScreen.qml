@@ -39,7 +39,7 @@ Page {
         flickable: page
         expandedHeight: 250
         maxDecodeSize: Qt.size(720, 500)
-        posterSource: screen.event.image.length > 0 ? ApiConstants.eventImageUrl(screen.event.image) : ""
+        posterSource: ApiConstants.eventImageUrl(screen.event.image)
         posterLabel: screen.event.title
     }
 

@@ -13,6 +13,12 @@ QString servedOrigin(const char *built)
     return s_servedFrom.isEmpty() ? QLatin1String(built) : s_servedFrom;
 }
 
+// A record without a file name has no picture or trailer: no address, rather than the folder's.
+QString mediaFileUrl(const QString &base, const QString &name)
+{
+    return name.isEmpty() ? QString() : base + name;
+}
+
 } // namespace
 
 void ApiConstants::serveFrom(const QString &origin)
@@ -84,20 +90,20 @@ QString ApiConstants::getMovieStreamUrl(const QString &filename)
 
 QString ApiConstants::posterUrl(const QString &image)
 {
-    return imageBaseUrl() + image;
+    return mediaFileUrl(imageBaseUrl(), image);
 }
 
 QString ApiConstants::trailerUrl(const QString &annonce)
 {
-    return trailerBaseUrl() + annonce;
+    return mediaFileUrl(trailerBaseUrl(), annonce);
 }
 
 QString ApiConstants::eventImageUrl(const QString &image)
 {
-    return eventImageBaseUrl() + image;
+    return mediaFileUrl(eventImageBaseUrl(), image);
 }
 
 QString ApiConstants::eventTrailerUrl(const QString &annonce)
 {
-    return eventTrailerBaseUrl() + annonce;
+    return mediaFileUrl(eventTrailerBaseUrl(), annonce);
 }
