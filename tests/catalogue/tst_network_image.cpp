@@ -1,4 +1,5 @@
 #include "decoded_image_cache.h"
+#include "event_waits.h"
 #include "network_image_provider.h"
 #include "recording_server.h"
 
@@ -7,7 +8,6 @@
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
 
 #include <memory>

@@ -107,7 +107,7 @@ void TestPlainTextScreens::initTestCase()
     m_root = std::make_unique<TestSupport::RootWindow>(m_test->context());
     AsyncProvider *all = m_test->context().allMoviesProvider();
     all->watch();
-    QTRY_VERIFY_WITH_TIMEOUT(all->hasValue(), 10000);
+    QTRY_VERIFY(all->hasValue());
     for (const QVariant &value : all->value().toList())
         m_films.append(value.value<Movie>());
     QCOMPARE(m_films.size(), 3);
@@ -141,7 +141,7 @@ void TestPlainTextScreens::serviceTextIsNeverMarkup()
     } else if (screen == QLatin1String("event")) {
         router.open(QStringLiteral("/events"));
         settle();
-        QQuickItem *list = m_root->waitFor(QStringLiteral("eventsList"), 10000);
+        QQuickItem *list = m_root->waitFor(QStringLiteral("eventsList"));
         QVERIFY(list);
         QVERIFY(QMetaObject::invokeMethod(list, "opened", Q_ARG(int, 0)));
     } else if (Router::framePaths().contains(screen)) {
@@ -160,7 +160,7 @@ void TestPlainTextScreens::serviceTextIsNeverMarkup()
         return shown > 0;
     };
     // The screen's lists arrive from the service: its texts show once they have.
-    QTRY_VERIFY_WITH_TIMEOUT(look(), 10000);
+    QTRY_VERIFY(look());
     TestSupport::saveShot(m_root->window(),
                           QStringLiteral("plain-text-%1.png").arg(QString(screen).remove('/')));
     QVERIFY2(drawn.isEmpty(), qPrintable(drawn.join(QLatin1Char('\n'))));

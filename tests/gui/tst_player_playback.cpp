@@ -231,7 +231,9 @@ QQuickItem *TestPlayerPlayback::waitForScreen(const QString &objectName)
 {
     QQuickItem *screen = m_window->waitFor(objectName);
     QQuickItem *stack = m_window->find(QStringLiteral("rootStack"));
-    if (!screen || !stack || !QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }))
+    if (!screen || !stack
+        || !QTest::qWaitFor([&] { return !stack->property("busy").toBool(); },
+                            TestSupport::eventTimeoutMs))
         return nullptr;
     return screen;
 }
@@ -297,7 +299,7 @@ void TestPlayerPlayback::playsResumesAndSwitchesQuality()
     saveShot(m_window->window(), QStringLiteral("player-normal.png"));
 
     // The stream offers its three variants; choosing one keeps the position.
-    QQuickItem *qualityButton = m_window->waitFor(QStringLiteral("qualityButton"), 10000);
+    QQuickItem *qualityButton = m_window->waitFor(QStringLiteral("qualityButton"));
     QVERIFY(qualityButton);
     QCOMPARE(controller->qualityChoices(),
              (QStringList {QStringLiteral("Auto"), QStringLiteral("480p"), QStringLiteral("360p"),

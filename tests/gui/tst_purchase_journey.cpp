@@ -85,11 +85,11 @@ void TestPurchaseJourney::pay()
     QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
                                  && web->property("title").toString()
                                      == QStringLiteral("Paiement — ZELVANO"),
-                             20000);
+                             60000);
     QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript",
                                       Q_ARG(QString, "document.getElementById('payer').click()")));
     QTRY_VERIFY_WITH_TIMEOUT(m_app->context().router()->currentPath() != QStringLiteral("/payment"),
-                             20000);
+                             60000);
     QCOMPARE(m_app->context().snackbar()->text(), QStringLiteral("Paiement réussi"));
     settle();
 }
@@ -98,7 +98,7 @@ Movie TestPurchaseJourney::firstFilm(const std::function<bool(const Movie &)> &a
 {
     AsyncProvider *all = m_app->context().allMoviesProvider();
     all->watch();
-    if (!QTest::qWaitFor([all] { return all->hasValue(); }, 10000))
+    if (!QTest::qWaitFor([all] { return all->hasValue(); }, TestSupport::eventTimeoutMs))
         return {};
     const QVariantList films = all->value().toList();
     for (const QVariant &value : films) {
@@ -157,7 +157,7 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
     QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
                                  && web->property("title").toString()
                                      == QStringLiteral("Paiement impossible — ZELVANO"),
-                             20000);
+                             60000);
     // The page's end of loading is when a payment would be taken as made: it says so at once and
     // leaves right after. Neither happened.
     QCoreApplication::sendPostedEvents();

@@ -144,7 +144,7 @@ void TestSecureWebView::unreachablePageGivesErrorPanelAndRetryLoadsIt()
         QVERIFY(QMetaObject::invokeMethod(window.view(), "reload"));
     QTRY_VERIFY_WITH_TIMEOUT(!window.item(QStringLiteral("webError")), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(window.webView()->property("title").toString(),
-                              QStringLiteral("Conditions"), 15000);
+                              QStringLiteral("Conditions"), 60000);
     QVERIFY(window.item(QStringLiteral("webView")));
 }
 

@@ -70,7 +70,8 @@ RentalDownload *TestDownloadManager::startAndHang()
 {
     m_server->stallOnce("/movies/yeelen/v/b.ts", 1000);
     RentalDownload *job = downloads().start(film);
-    if (!QTest::qWaitFor([&] { return QFileInfo(dir() + "/seg_000001.ts.part").size() == 1000; }))
+    if (!QTest::qWaitFor([&] { return QFileInfo(dir() + "/seg_000001.ts.part").size() == 1000; },
+                         TestSupport::eventTimeoutMs))
         return nullptr;
     return job;
 }

@@ -61,17 +61,19 @@ void TestDownloadsScreen::showDownloads(Opened &opened)
 {
     Router &router = *opened.context->context().router();
     // A route that could not be built sends the application home at its next frame.
-    if (!QTest::qWaitFor([&] { return !router.returnHomePending(); }))
+    if (!QTest::qWaitFor([&] { return !router.returnHomePending(); }, TestSupport::eventTimeoutMs))
         qFatal("the return home did not happen");
     if (router.currentPath() != QLatin1String("/home"))
         router.go("/home");
     router.open("/downloads");
     // The stack ignores clicks while its push transition runs.
     QQuickItem *stack = opened.window->find("rootStack");
-    if (!QTest::qWaitFor([&] {
-            return stack && stack->property("depth").toInt() == 2
-                && !stack->property("busy").toBool();
-        }))
+    if (!QTest::qWaitFor(
+            [&] {
+                return stack && stack->property("depth").toInt() == 2
+                    && !stack->property("busy").toBool();
+            },
+            TestSupport::eventTimeoutMs))
         qFatal("the downloads screen did not open");
 }
 

@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "event_waits.h"
 #include "hls_quality_service.h"
 #include "media_test_server.h"
 #include "movie.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <memory>
 
@@ -381,7 +381,8 @@ void TestRentalDownload::partialFileOfAKilledRunIsNotASegment()
 
     // Mid-transfer, the bytes so far are on disk, but not under the segment's name.
     const QString part = dir() + "/seg_000001.ts.part";
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() == 300; }));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() == 300; },
+                            TestSupport::eventTimeoutMs));
     QVERIFY(!QFile::exists(dir() + "/seg_000001.ts"));
     const QByteArray leftover = readAll(part);
 

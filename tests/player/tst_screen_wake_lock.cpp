@@ -1,7 +1,6 @@
+#include "event_waits.h"
 #include "fake_screen_saver.h"
 #include "screen_wake_lock.h"
-
-#include <QTest>
 
 #include <memory>
 

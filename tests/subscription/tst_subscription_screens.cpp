@@ -55,7 +55,7 @@ private:
     {
         QSignalSpy pushed(&router(), &Router::pushed);
         click(m_root->waitFor(QStringLiteral("payButton")));
-        if (!QTest::qWaitFor([&pushed] { return !pushed.isEmpty(); }))
+        if (!QTest::qWaitFor([&pushed] { return !pushed.isEmpty(); }, TestSupport::eventTimeoutMs))
             return {};
         const auto entry = pushed.constFirst().constFirst().value<RouteEntry>();
         return entry.path == QLatin1String("/payment") ? entry.data.toMap() : QVariantMap();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "async_provider.h"
+#include "event_waits.h"
 
 #include <QCoroSignal>
 #include <QObject>
-#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ public:
     {
         m_result.emplace(std::move(result));
         Q_EMIT answered();
-        QVERIFY(QTest::qWaitFor([this] { return m_delivered; }));
+        QVERIFY(QTest::qWaitFor([this] { return m_delivered; }, TestSupport::eventTimeoutMs));
     }
     [[nodiscard]] bool isAnswered() const { return m_result.has_value(); }
     [[nodiscard]] Result<QVariant> deliver()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_context.h"
+#include "event_waits.h"
 
 #include <QGuiApplication>
 #include <QPointF>
@@ -8,7 +9,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <zelvano/local_service.h>
 
@@ -51,7 +51,7 @@ public:
     [[nodiscard]] QQuickItem *find(const QString &objectName) const;
     // Waits until an item of that name is visible; null on time-out (generous: a busy machine
     // loads a screen several times slower, and an item that comes early ends the wait).
-    QQuickItem *waitFor(const QString &objectName, int timeoutMs = 20000) const;
+    QQuickItem *waitFor(const QString &objectName, int timeoutMs = eventTimeoutMs) const;
 
 private:
     QQmlApplicationEngine m_engine;

@@ -1,5 +1,6 @@
 #include "api_client.h"
 #include "api_constants.h"
+#include "event_waits.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "recording_server.h"
@@ -13,7 +14,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <memory>
 #include <optional>

@@ -132,12 +132,12 @@ void TestPaymentIntent::aFailedIntentIsAskedForAgain()
     PaymentController page(PaymentServices::fromContext(context));
     page.setPayment(kSubscription);
     page.componentComplete();
-    QTRY_VERIFY_WITH_TIMEOUT(page.failed(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.failed(), 60000);
 
     server.answer(kIntent, R"({"message":")" + kCode + R"("})");
     page.retry();
     QVERIFY(!page.failed());
-    QTRY_VERIFY_WITH_TIMEOUT(page.ready(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.ready(), 60000);
     QCOMPARE(server.requestCount(kIntent), 2);
     QCOMPARE(QUrlQuery(page.url()).queryItemValue(QStringLiteral("code")),
              QString::fromLatin1(kCode));

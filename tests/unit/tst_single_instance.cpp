@@ -1,8 +1,8 @@
+#include "event_waits.h"
 #include "single_instance.h"
 
 #include <QDBusConnection>
 #include <QSignalSpy>
-#include <QTest>
 #include <QWindow>
 
 #include <future>
