@@ -11,6 +11,7 @@
 #include "router.h"
 #include "test_support.h"
 #include "video_checks.h"
+#include "video_player.h"
 
 #include <QImage>
 #include <QSet>
@@ -58,9 +59,10 @@ void TestWaylandSession::initTestCase()
     m_server = std::make_unique<MediaServer>(m_media.path());
     m_app = std::make_unique<LocalServiceWindow>();
     QVERIFY2(m_app->startError().isEmpty(), qPrintable(m_app->startError()));
-    QVERIFY(awaitTask(m_app->context().auth()->registerAccount(
-        QStringLiteral("+221 77 000 33 44"), QStringLiteral("awa@zelvano.sn"),
-        QStringLiteral("baobab2026"), QStringLiteral("awa"))));
+    QVERIFY2(awaitTask(m_app->context().auth()->registerAccount(
+                 QStringLiteral("+221 77 000 33 44"), QStringLiteral("mariama@zelvano.sn"),
+                 QStringLiteral("baobab2026"), QStringLiteral("mariama"))),
+             qPrintable(m_app->context().auth()->state().errorOrEmpty()));
 }
 
 void TestWaylandSession::settle()

@@ -33,7 +33,10 @@ if [ ! -S "$runtime/$socket" ]; then
   echo "under_weston: weston made no socket in 120 s" >&2
   exit 1
 fi
+# The headless backend has no seat (no keyboard, no pointer: the tests send their input to the
+# windows themselves), and Qt 6.4's Wayland text input reads the seat without checking for one at
+# the first text laid out: Qt's own compose input method stands in for it.
 status=0
 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-  "$@" || status=$?
+  QT_IM_MODULE=compose "$@" || status=$?
 exit "$status"

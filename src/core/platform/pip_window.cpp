@@ -28,12 +28,6 @@ PipWindow::PipWindow(PreferenceStore *store)
     : m_store(store)
 { }
 
-PipWindow::~PipWindow()
-{
-    QObject::disconnect(m_widthWatch);
-    QObject::disconnect(m_heightWatch);
-}
-
 QPoint PipWindow::cornerPosition(QSize window, QRect display, Corner corner)
 {
     const bool left = corner == Corner::TopLeft || corner == Corner::BottomLeft;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMetaObject>
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -34,7 +34,6 @@ public:
 
     // Without a store, nothing is kept between openings.
     explicit PipWindow(PreferenceStore *store = nullptr);
-    ~PipWindow();
     PipWindow(const PipWindow &) = delete;
     PipWindow &operator=(const PipWindow &) = delete;
 
@@ -78,6 +77,8 @@ private:
     std::optional<QPoint> m_savedPosition;
     // The small window's last 16:9 size.
     QSize m_shape;
+    // Receives the window's size changes: a change still queued goes with it.
+    QObject m_watcher;
     QMetaObject::Connection m_widthWatch;
     QMetaObject::Connection m_heightWatch;
     bool m_changed = false;
