@@ -90,10 +90,10 @@ void PipWindow::shrink()
     m_window->resize(m_shape);
     // Both sides of one resize have changed by the time a queued call runs.
     const auto hold = [this] { holdShape(); };
-    m_widthWatch
-        = QObject::connect(m_window, &QWindow::widthChanged, m_window, hold, Qt::QueuedConnection);
-    m_heightWatch
-        = QObject::connect(m_window, &QWindow::heightChanged, m_window, hold, Qt::QueuedConnection);
+    m_widthWatch = QObject::connect(m_window, &QWindow::widthChanged, &m_watcher, hold,
+                                    Qt::QueuedConnection);
+    m_heightWatch = QObject::connect(m_window, &QWindow::heightChanged, &m_watcher, hold,
+                                     Qt::QueuedConnection);
 }
 
 void PipWindow::holdShape()
