@@ -15,7 +15,7 @@ packages=(
   ffmpeg xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0 fonts-dejavu-core
   imagemagick zbar-tools poppler-utils dbus xdotool curl mpv ccache openssl
   clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev lintian
-  at-spi2-core python3-pyatspi
+  at-spi2-core python3-pyatspi qt6-wayland weston
 )
 
 missing=()

@@ -12,7 +12,7 @@ ToolButton {
 
     Accessible.name: label
     Accessible.onPressAction: clicked()
-    ToolTip.visible: hovered && label.length > 0
+    ToolTip.visible: hovered && visible && label.length > 0
     ToolTip.text: label
     ToolTip.delay: 600
     Keys.onReturnPressed: clicked()

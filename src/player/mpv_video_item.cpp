@@ -9,6 +9,7 @@
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 
+#include <functional>
 #include <mutex>
 
 namespace MpvRendering {
@@ -20,11 +21,13 @@ struct Relay
     std::mutex mutex;
     MpvVideoItem *item = nullptr;
 
-    template<typename Method> void post(Method method)
+    // `call` is a member of the item or a callable taking it, run on the item's thread.
+    template<typename Call> void post(Call call)
     {
         const std::lock_guard lock(mutex);
         if (item)
-            QMetaObject::invokeMethod(item, method, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                item, [target = item, call] { std::invoke(call, target); }, Qt::QueuedConnection);
     }
 };
 
@@ -65,7 +68,15 @@ public:
             if (m_handle)
                 m_mpv = MpvLibrary::get();
         }
+        // The scene graph sizes the target from the item's size and its own window's pixel ratio
+        // (made again when the window moves to a screen of another ratio), so the picture is drawn
+        // at the screen's pixels; libmpv's viewport is that whole target.
         QOpenGLFramebufferObject *target = framebufferObject();
+        if (target->size() != m_reportedSize) {
+            m_reportedSize = target->size();
+            m_relay->post(
+                [size = m_reportedSize](MpvVideoItem *item) { item->setRenderTargetSize(size); });
+        }
         if (!m_handle || (!m_context && !createContext())) {
             QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
             gl->glClearColor(0, 0, 0, 1);
@@ -123,6 +134,7 @@ private:
     const MpvLibrary *m_mpv = nullptr;
     mpv_render_context *m_context = nullptr;
     bool m_frameReported = false;
+    QSize m_reportedSize;
 };
 
 } // namespace
@@ -188,6 +200,14 @@ void MpvVideoItem::markFrameShown()
         return;
     m_frameShown = true;
     Q_EMIT frameShownChanged();
+}
+
+void MpvVideoItem::setRenderTargetSize(QSize size)
+{
+    if (size == m_renderTargetSize)
+        return;
+    m_renderTargetSize = size;
+    Q_EMIT renderTargetSizeChanged();
 }
 
 void MpvVideoItem::markRenderReady()

@@ -10,6 +10,7 @@
 #include "router.h"
 #include "service_thread.h"
 #include "test_support.h"
+#include "video_checks.h"
 #include "video_player.h"
 
 #include <QCoroTask>
@@ -19,7 +20,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,25 +43,6 @@ Movie film()
 {
     return Movie(filmId, QStringLiteral("Le Film d'essai"), QStringLiteral("Film"), {}, {}, {}, {},
                  {}, 0.0, QStringLiteral("Gratuit"), QStringLiteral("film.m3u8"), {}, {});
-}
-
-// The share of pixels in the middle of the window that are neither black nor grey: the test
-// picture is colourful, an empty surface is black.
-double colourfulShare(QQuickWindow *window)
-{
-    const QImage image = window->grabWindow();
-    const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2,
-                       image.height() / 2);
-    int colourful = 0;
-    int total = 0;
-    for (int y = middle.top(); y < middle.bottom(); y += 8) {
-        for (int x = middle.left(); x < middle.right(); x += 8) {
-            const QColor c = image.pixelColor(x, y);
-            colourful += c.saturation() > 80 && c.value() > 60 ? 1 : 0;
-            ++total;
-        }
-    }
-    return total ? double(colourful) / total : 0.0;
 }
 
 // The desktop's side of the media controls: a connection of its own to the session bus, calls
@@ -167,6 +148,7 @@ private Q_SLOTS:
     void showsWhyAFilmCannotPlay();
     void closesWhileOpening();
     void shrinksToPictureInPictureAndBack();
+    void drawsTheVideoAtTheWindowsPixels();
     void answersTheDesktopMediaControls();
     void resumesWhenTheServiceComesBack();
     void autoStartsSmallAndStepsUp();
@@ -450,14 +432,69 @@ void TestPlayerPlayback::shrinksToPictureInPictureAndBack()
     QVERIFY(!(window->flags() & Qt::WindowStaysOnTopHint));
     QCOMPARE(window->minimumSize(), QSize(800, 600));
 
-    // Leaving the player while in picture-in-picture does the same.
+    // The viewer makes the small window larger, and it keeps the picture's shape; they take it
+    // to the upper left. The next time it comes back that size, in that corner.
     click(m_window->waitFor(QStringLiteral("pipButton")));
     QTRY_VERIFY(controller->isInPip());
+    QTRY_COMPARE(window->size(), QSize(320, 180));
+    window->resize(480, 200);
+    QTRY_COMPARE(window->size(), QSize(480, 270));
+    window->resize(400, 270);
+    QTRY_COMPARE(window->size(), QSize(400, 225));
+    window->resize(400, 252);
+    QTRY_COMPARE(window->size(), QSize(448, 252));
+    window->setPosition(display.x() + 100, display.y() + 80);
+    QTRY_COMPARE(window->position(), QPoint(display.x() + 100, display.y() + 80));
+    click(m_window->waitFor(QStringLiteral("pipCloseButton")));
+    QTRY_VERIFY(!controller->isInPip());
+    QTRY_COMPARE(window->size(), QSize(1280, 800));
+    click(m_window->waitFor(QStringLiteral("pipButton")));
+    QTRY_VERIFY(controller->isInPip());
+    QTRY_COMPARE(window->size(), QSize(448, 252));
+    QTRY_COMPARE(window->position(), QPoint(display.x() + 24, display.y() + 56));
+
+    // Leaving the player while in picture-in-picture gives the window back too; another film's
+    // player keeps the small window's size and corner.
     m_context->context().router()->back();
     QTRY_VERIFY(!m_window->find(QStringLiteral("playerScreen")));
     QTRY_COMPARE(window->size(), QSize(1280, 800));
     QTRY_COMPARE(window->position(), QPoint(40, 30));
     QVERIFY(!(window->flags() & Qt::WindowStaysOnTopHint));
+    controller = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
+    QVERIFY(controller);
+    click(m_window->waitFor(QStringLiteral("pipButton")));
+    QTRY_VERIFY(controller->isInPip());
+    QTRY_COMPARE(window->size(), QSize(448, 252));
+    QTRY_COMPARE(window->position(), QPoint(display.x() + 24, display.y() + 56));
+}
+
+void TestPlayerPlayback::drawsTheVideoAtTheWindowsPixels()
+{
+    // The scaled runs of this test name the ratio their screen has.
+    const qreal ratio = qEnvironmentVariableIsSet("ZELVANO_EXPECTED_PIXEL_RATIO")
+        ? qEnvironmentVariable("ZELVANO_EXPECTED_PIXEL_RATIO").toDouble()
+        : 1.0;
+    QQuickWindow *window = m_window->window();
+    QCOMPARE(window->effectiveDevicePixelRatio(), ratio);
+    auto *controller
+        = openPlayer(PlaybackSource(PlaybackSource::Kind::Stream, film(), masterUrl()));
+    QVERIFY(controller);
+    auto *surface = qobject_cast<MpvVideoItem *>(m_window->waitFor(QStringLiteral("videoSurface")));
+    QVERIFY(surface);
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameShown(), timeout);
+    // The picture is drawn at the window's device pixels whatever its size, and fills them.
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600), QSize(1001, 667)}) {
+        window->resize(size);
+        QTRY_COMPARE(surface->size(), QSizeF(size));
+        QTRY_VERIFY2_WITH_TIMEOUT(drawnAtDevicePixels(surface),
+                                  qPrintable(QStringLiteral("%1x%2 at %3")
+                                                 .arg(surface->renderTargetSize().width())
+                                                 .arg(surface->renderTargetSize().height())
+                                                 .arg(ratio)),
+                                  timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(window) > 0.3, timeout);
+    }
+    saveShot(window, QStringLiteral("player-ratio-%1.png").arg(ratio));
 }
 
 void TestPlayerPlayback::playsTrailers_data()

@@ -764,11 +764,36 @@ void TestPlayerScreenController::remembersTheVolume()
 
 void TestPlayerScreenController::placesThePictureInPictureWindowInTheCorner()
 {
+    using Corner = PipWindow::Corner;
     QCOMPARE(PipWindow::cornerPosition(QSize(320, 180), QRect(0, 0, 1920, 1080)),
              QPoint(1576, 844));
     // The primary display need not be the one at the origin.
-    QCOMPARE(PipWindow::cornerPosition(QSize(330, 190), QRect(1920, 100, 1280, 1024)),
-             QPoint(2846, 878));
+    const QRect display(1920, 100, 1280, 1024);
+    const QSize window(330, 190);
+    const struct
+    {
+        Corner corner;
+        QPoint position;
+    } corners[] = {{Corner::BottomRight, {2846, 878}},
+                   {Corner::BottomLeft, {1944, 878}},
+                   {Corner::TopRight, {2846, 156}},
+                   {Corner::TopLeft, {1944, 156}}};
+    for (const auto &[corner, position] : corners) {
+        QCOMPARE(PipWindow::cornerPosition(window, display, corner), position);
+        QCOMPARE(PipWindow::nearestCorner(QRect(position, window), display), corner);
+    }
+    // Elsewhere, the corner of the quarter its middle is in; the middle line goes right.
+    QCOMPARE(PipWindow::nearestCorner(QRect(QPoint(2394, 600), window), display),
+             Corner::BottomLeft);
+    QCOMPARE(PipWindow::nearestCorner(QRect(QPoint(2395, 600), window), display),
+             Corner::BottomRight);
+    QCOMPARE(PipWindow::nearestCorner(QRect(QPoint(2395, 400), window), display), Corner::TopRight);
+
+    // A resized window keeps 16:9: the side changed most, in proportion, leads.
+    QCOMPARE(PipWindow::keepShape(QSize(480, 200), QSize(320, 180)), QSize(480, 270));
+    QCOMPARE(PipWindow::keepShape(QSize(320, 252), QSize(320, 180)), QSize(448, 252));
+    QCOMPARE(PipWindow::keepShape(QSize(480, 300), QSize(320, 180)), QSize(533, 300));
+    QCOMPARE(PipWindow::keepShape(QSize(101, 56), QSize(100, 56)), QSize(101, 57));
 }
 
 void TestPlayerScreenController::takesAStreamAsLost_data()

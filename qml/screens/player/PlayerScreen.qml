@@ -7,6 +7,7 @@ FocusScope {
     id: screen
 
     property var routeData
+    readonly property string pipNoteText: "Sous Wayland, le bureau ne garde pas cette fenêtre au premier plan."
 
     objectName: "playerScreen"
 
@@ -92,6 +93,7 @@ FocusScope {
                 iconName: "picture_in_picture_alt"
                 iconColor: AppTheme.onDark
                 label: "Picture-in-Picture"
+                Accessible.description: controller.pipKeptAbove ? "" : screen.pipNoteText
                 onClicked: controller.enterPip()
             }
         }
@@ -148,6 +150,32 @@ FocusScope {
         anchors.fill: parent
         visible: controller.isInPip
 
+        HoverHandler {
+            id: pipHover
+        }
+
+        // Where the desktop alone decides which window stays above and where it goes (Wayland),
+        // the small window says so to whoever points at it, rather than seem to stay on top.
+        Rectangle {
+            objectName: "pipPlacementNote"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: !controller.pipKeptAbove && pipHover.hovered
+            height: pipNote.implicitHeight + 8
+            color: Qt.rgba(0, 0, 0, 0.7)
+
+            ThemedText {
+                id: pipNote
+                anchors.centerIn: parent
+                width: parent.width - 16
+                horizontalAlignment: Text.AlignHCenter
+                textStyle: AppTheme.bodyMedium
+                color: AppTheme.onDark
+                text: controller.pipKeptAbove ? "" : screen.pipNoteText
+            }
+        }
+
         Item {
             objectName: "pipDragStrip"
             anchors.left: parent.left
@@ -172,6 +200,7 @@ FocusScope {
             color: Qt.rgba(0, 0, 0, 0.54)
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Quitter le Picture-in-Picture")
+            Accessible.description: controller.pipKeptAbove ? "" : screen.pipNoteText
             Accessible.onPressAction: controller.exitPip()
 
             Icon {

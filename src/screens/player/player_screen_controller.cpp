@@ -48,6 +48,7 @@ PlayerScreenController::PlayerScreenController(PlayerScreenServices services, Vi
                                                QObject *parent)
     : VideoScreenController(player, &services.prefs->store(), parent)
     , m_services(std::move(services))
+    , m_pip(&m_services.prefs->store())
 {
     connect(&m_lifecycle, &AppLifecycle::paused, this, &PlayerScreenController::savePosition);
 }

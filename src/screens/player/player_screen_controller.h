@@ -64,6 +64,9 @@ class PlayerScreenController : public VideoScreenController, public QQmlParserSt
     // How "Auto" reads: "Auto · 360p" while it plays a variant of its choosing.
     Q_PROPERTY(QString autoLabel READ autoLabel NOTIFY currentQualityChanged)
     Q_PROPERTY(bool isInPip READ isInPip NOTIFY isInPipChanged)
+    // Whether the picture-in-picture window can be kept above the others and in its corner (not
+    // on Wayland, where the compositor alone decides).
+    Q_PROPERTY(bool pipKeptAbove READ pipKeptAbove CONSTANT)
     Q_PROPERTY(bool viewCounted READ viewCounted NOTIFY viewCountedChanged)
     // The stream was lost and is being opened again where it stopped.
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY reconnectingChanged)
@@ -112,6 +115,7 @@ public:
     [[nodiscard]] qsizetype autoIndex() const { return m_autoIndex; }
     [[nodiscard]] const QString &masterUrl() const { return m_masterUrl; }
     [[nodiscard]] bool isInPip() const { return m_isInPip; }
+    [[nodiscard]] static bool pipKeptAbove() { return PipWindow::clientPlacesWindows(); }
     [[nodiscard]] bool viewCounted() const { return m_viewCounted; }
     [[nodiscard]] bool reconnecting() const { return m_reconnecting; }
     // The wait before the next attempt at a lost stream after `failedAttempts` attempts: 1 s,
