@@ -188,7 +188,9 @@ private:
 
 void TestPlayerPlayback::initTestCase()
 {
-    const QString failure = makeHlsMedia(m_media.path(), 12);
+    // Long enough that the film still plays after the dialogs and switches of one test on a
+    // machine four times slower than a quiet one: it plays at its pace whatever the test's.
+    const QString failure = makeHlsMedia(m_media.path(), 40);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_server = std::make_unique<MediaServer>(m_media.path());
     // The test's own session bus has no screen saver: the stand-in takes its name.
@@ -356,7 +358,7 @@ void TestPlayerPlayback::playsAnFmp4StreamAtItsPace()
     QTRY_VERIFY_WITH_TIMEOUT(colourfulShare(m_window->window()) > 0.3, timeout);
 
     // It moves on at its pace: two seconds later it has played no more than that, and has not
-    // run to its end (the stream lasts 12 s).
+    // run to its end (the stream lasts 40 s).
     const qint64 from = player->position();
     QElapsedTimer clock;
     clock.start();

@@ -127,7 +127,7 @@ QString makeHlsMedia(const QString &dir, int seconds)
     for (const QStringList &arguments : {hls, trailer, fragmented}) {
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-        if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit
+        if (!ffmpeg.waitForFinished(480000) || ffmpeg.exitStatus() != QProcess::NormalExit
             || ffmpeg.exitCode() != 0)
             return QStringLiteral("ffmpeg failed: ")
                 + QString::fromUtf8(ffmpeg.readAllStandardError());
