@@ -183,7 +183,8 @@ void displayItems(benchmark::State &state)
                    + (state.range(1) > 0 ? ", first 15" : ", all"));
 }
 
-// Keeps each benchmark's real time per iteration, for the ratio printed after the table.
+// Keeps each benchmark's processor time per iteration, for the ratios printed after the table:
+// on a machine shared with other work, the time the reading itself took.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -199,14 +200,14 @@ public:
             // Repeated (--benchmark_repetitions, interleaved with
             // --benchmark_enable_random_interleaving), the median of the repetitions.
             if (run.run_type == Run::RT_Iteration)
-                times.try_emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+                times.try_emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
             else if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // A benchmark's real time per iteration: its first run, and the median when repeated.
+    // A benchmark's processor time per iteration: its first run, and the median when repeated.
     std::map<std::string, double> times;
     std::map<std::string, double> medians;
 };

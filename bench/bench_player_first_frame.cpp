@@ -23,6 +23,7 @@
 #include "player_screen_controller.h"
 #include "router.h"
 #include "test_support.h"
+#include "video_player.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,13 +146,15 @@ public:
                             << QStringLiteral("--msg-level=all=no") << QStringLiteral("--idle=yes")
                             << QStringLiteral("--force-window=yes")
                             << QStringLiteral("--input-ipc-server=") + socketPath);
-        // The socket appears once mpv has started.
-        QTest::qWaitFor(
+        // The socket appears once mpv has started; without it, every load fails.
+        const bool connected = QTest::qWaitFor(
             [&] {
                 m_socket.connectToServer(socketPath);
                 return m_socket.waitForConnected(100);
             },
             waitMs);
+        if (!connected)
+            m_process.kill();
     }
 
     ~WarmMpv()
@@ -188,14 +191,14 @@ private:
         m_socket.flush();
     }
 
-    bool waitForEvent(QLatin1String name)
+    bool waitForEvent(const char *name)
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < waitMs) {
             while (m_socket.canReadLine()) {
                 const QJsonObject message = QJsonDocument::fromJson(m_socket.readLine()).object();
-                if (message.value(QStringLiteral("event")).toString() == name)
+                if (message.value(QStringLiteral("event")).toString() == QLatin1String(name))
                     return true;
             }
             if (!m_socket.waitForReadyRead(waitMs))
