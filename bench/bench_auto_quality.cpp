@@ -12,6 +12,7 @@
 
 #include "api_constants.h"
 #include "await_task.h"
+#include "bench_goal.h"
 #include "bench_support.h"
 #include "hls_quality_service.h"
 #include "mpv_video_item.h"
@@ -251,12 +252,16 @@ int main(int argc, char *argv[])
     row(top + QStringLiteral(" fixed"), *fixed);
     out << "  Auto played: " << automatic->variants.join(QStringLiteral(", ")) << Qt::endl;
     out.setRealNumberPrecision(2);
-    out << "  Auto / " << top << ": first frame " << automatic->firstFrameMs / fixed->firstFrameMs
-        << " (goal <= 1.00), waiting ";
+    out << BenchGoal::atMost("Auto / " + top + ", first frame",
+                             automatic->firstFrameMs / fixed->firstFrameMs, 1)
+        << Qt::endl;
+    // When the best variant never waited, Auto's own waiting is the figure: none is the goal.
     if (fixed->stillMs > 0)
-        out << automatic->stillMs / fixed->stillMs;
+        out << BenchGoal::atMost("Auto / " + top + ", waiting for data",
+                                 automatic->stillMs / fixed->stillMs, 0.2);
     else
-        out << "n/a (" << top << " never waited)";
-    out << " (goal <= 0.20)" << Qt::endl;
+        out << BenchGoal::atMost("Auto waiting for data while " + top + " never waited, s",
+                                 automatic->stillMs / 1000, 0);
+    out << Qt::endl;
     return 0;
 }

@@ -1,16 +1,20 @@
 // The catalogue as the home screen gets it: the getAllMovies answer of 10,000 films read into
 // records the way the client reads it (the JSON cut out of the answer, then MovieService's
-// reader), timed against a bare QJsonDocument parse of the same bytes; then the home rows'
+// reader), as at the application's first read (the catalogue's text pool empty) and read again
+// over a pool that already holds its texts; timed against a QJsonDocument parse of the same bytes
+// that builds the same records from the document, and against a bare parse; then the home rows'
 // folding of such a list into films and series.
 //
 //   bench_catalogue [Google Benchmark options]
 //
 // The answer is written the way the local service writes its generated films: one QJsonObject a
-// film, thirteen members, compact. After the table comes the ratio of the two decodes' times.
+// film, thirteen members, compact. After the table come the ratios of the decodes' times.
 
 #include "api_client.h"
+#include "bench_goal.h"
 #include "display_items.h"
 #include "movie_service.h"
+#include "text_pool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,17 +93,36 @@ Result<QList<Movie>> decode(const QByteArray &body)
     return MovieService::readAllMoviesAnswer(ApiClient::cutJson(body));
 }
 
-void clientDecode(benchmark::State &state)
+// The client's reader; `firstRead`: over an empty pool each time, as the application's first
+// read of the catalogue (the records of one iteration are gone before the next, so pruning
+// leaves the pool empty); otherwise over the texts the previous iteration left.
+void clientDecode(benchmark::State &state, bool firstRead)
 {
     const QByteArray &text = answer();
     if (const auto films = decode(text); !films.ok() || films.value().size() != filmCount) {
         state.SkipWithError("the answer did not read as 10,000 films");
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (firstRead) {
+            state.PauseTiming();
+            TextPool::catalogue().prune();
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(decode(text));
+    }
     state.counters["answer_MB"] = static_cast<double>(text.size()) / 1e6;
     state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void clientFirstRead(benchmark::State &state)
+{
+    clientDecode(state, true);
+}
+
+void clientReRead(benchmark::State &state)
+{
+    clientDecode(state, false);
 }
 
 void bareParse(benchmark::State &state)
@@ -107,6 +130,41 @@ void bareParse(benchmark::State &state)
     const QByteArray &text = answer();
     for (auto _ : state)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+// What one would write without the client's reader: the document parsed, then a film built from
+// each of its objects.
+QList<Movie> documentMovies(const QByteArray &text)
+{
+    const QJsonArray array = QJsonDocument::fromJson(text).array();
+    QList<Movie> films;
+    films.reserve(array.size());
+    for (const QJsonValue &value : array) {
+        const QJsonObject o = value.toObject();
+        const auto textForm = [&](const char *key) {
+            const QJsonValue member = o.value(QLatin1String(key));
+            return member.isString() ? member.toString() : member.toVariant().toString();
+        };
+        films.append(Movie(o.value("id").toInteger(), o.value("title").toString(),
+                           o.value("type").toString(), textForm("saison"), textForm("episode"),
+                           o.value("auteur").toString(), o.value("synopsis").toString(),
+                           o.value("categorie").toString(), o.value("prix").toDouble(),
+                           o.value("forfait").toString(), o.value("filename").toString(),
+                           o.value("annonce").toString(), o.value("image").toString()));
+    }
+    return films;
+}
+
+void documentDecode(benchmark::State &state)
+{
+    const QByteArray &text = answer();
+    if (documentMovies(text).size() != filmCount) {
+        state.SkipWithError("the document did not read as 10,000 films");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(documentMovies(text));
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
@@ -125,7 +183,8 @@ void displayItems(benchmark::State &state)
                    + (state.range(1) > 0 ? ", first 15" : ", all"));
 }
 
-// Keeps each benchmark's real time per iteration, for the ratio printed after the table.
+// Keeps each benchmark's processor time per iteration, for the ratios printed after the table:
+// on a machine shared with other work, the time the reading itself took.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -136,18 +195,28 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            // Repeated (--benchmark_repetitions, interleaved with
+            // --benchmark_enable_random_interleaving), the median of the repetitions.
+            if (run.run_type == Run::RT_Iteration)
+                times.try_emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
+            else if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // A benchmark's processor time per iteration: its first run, and the median when repeated.
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 };
 
 } // namespace
 
-BENCHMARK(clientDecode)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(clientFirstRead)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(clientReRead)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(documentDecode)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(displayItems)
     ->Args({0, 0})
@@ -166,10 +235,27 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto ours = reporter.times.find("clientDecode");
-    const auto bare = reporter.times.find("bareParse");
-    if (ours != reporter.times.end() && bare != reporter.times.end())
-        std::printf("\nclient decode / bare QJsonDocument::fromJson: %.2f (goal <= 1.30)\n",
-                    ours->second / bare->second);
+    const auto time = [&](const char *name) {
+        if (const auto median = reporter.medians.find(name); median != reporter.medians.end())
+            return median->second;
+        const auto found = reporter.times.find(name);
+        return found == reporter.times.end() ? 0.0 : found->second;
+    };
+    const double firstRead = time("clientFirstRead");
+    const double reRead = time("clientReRead");
+    const double document = time("documentDecode");
+    const double bare = time("bareParse");
+    if (firstRead > 0 && reRead > 0 && document > 0 && bare > 0) {
+        std::printf("\nfirst read / QJsonDocument parse building the films: %.2f\n"
+                    "re-read / QJsonDocument parse building the films:    %.2f\n"
+                    "re-read / bare QJsonDocument::fromJson:              %.2f\n"
+                    "first read / bare QJsonDocument::fromJson:           %.2f\n",
+                    firstRead / document, reRead / document, reRead / bare, firstRead / bare);
+        std::printf("%s\n%s\n",
+                    qPrintable(BenchGoal::atMost(QStringLiteral("first read / document films"),
+                                                 firstRead / document, 0.7)),
+                    qPrintable(BenchGoal::atMost(QStringLiteral("re-read / bare parse"),
+                                                 reRead / bare, 1.3)));
+    }
     return 0;
 }

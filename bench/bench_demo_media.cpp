@@ -1,6 +1,8 @@
 // The local service's demo media made from nothing, as at its first start: the time until every
 // stream and trailer is ready (goal: within three minutes on two cores), each film's length as
 // its playlist gives it, and the room they take.
+#include "bench_goal.h"
+
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -61,7 +63,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the demo media were not made (after %.0f s)\n", seconds);
         return 1;
     }
-    std::printf("demo media ready in %.1f s (goal: 180 s)\n", seconds);
+    std::printf(
+        "demo media ready in %.1f s\n%s\n", seconds,
+        qPrintable(BenchGoal::atMost(QStringLiteral("demo media ready, s"), seconds, 180, 1)));
     const QString streams = service.dataDir() + QStringLiteral("/media/streams");
     for (int i = 0;; ++i) {
         const QString film = streams + QStringLiteral("/film_%1").arg(i);

@@ -7,6 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/bench_long_use [cycles]
 
 #include "await_task.h"
+#include "bench_goal.h"
 #include "bench_support.h"
 #include "media_server.h"
 #include "movie_service.h"
@@ -115,7 +116,10 @@ int main(int argc, char *argv[])
     out.setRealNumberNotation(QTextStream::FixedNotation);
     out.setRealNumberPrecision(1);
     out << "resident memory over " << cycles << " cycles: " << atTen << " MiB at cycle 10, "
-        << atEnd << " MiB at cycle " << cycles << ", growth " << atEnd - atTen
-        << " MiB (goal <= 10)" << Qt::endl;
+        << atEnd << " MiB at cycle " << cycles << ", growth " << atEnd - atTen << " MiB"
+        << Qt::endl;
+    out << BenchGoal::atMost(QStringLiteral("resident growth from cycle 10, MiB"), atEnd - atTen,
+                             10, 1)
+        << Qt::endl;
     return 0;
 }

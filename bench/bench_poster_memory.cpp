@@ -11,6 +11,7 @@
 // its MovieCard delegate, the network image provider with its disk cache and the decoded image
 // cache at its start-up limits.
 
+#include "bench_goal.h"
 #include "bench_support.h"
 #include "decoded_image_cache.h"
 #include "movie_list_model.h"
@@ -137,8 +138,11 @@ int main(int argc, char *argv[])
         << " cards a page; a home row shows 15)" << Qt::endl;
     out << "  resident, home screen at rest:  " << rest << " MiB" << Qt::endl;
     out << "  resident, after the posters:    " << after << " MiB" << Qt::endl;
-    out << "  difference:                     " << after - rest << " MiB (goal <= 70)" << Qt::endl;
+    out << "  difference:                     " << after - rest << " MiB" << Qt::endl;
     out << "  decoded image cache:            " << cache.count() << " images, "
         << double(cache.bytes()) / (1024 * 1024) << " MiB" << Qt::endl;
+    out << BenchGoal::atMost(QStringLiteral("resident after the posters - at rest, MiB"),
+                             after - rest, 70, 1)
+        << Qt::endl;
     return 0;
 }

@@ -1,14 +1,16 @@
-// The offline copy's throughput against curl fetching the same segments one after the other over
-// one connection, measured in the same run, and the copy's CPU time per 100 MB: on plain loopback,
-// and with every answer starting `delay` ms late, as on a distant link.
+// The offline copy's throughput against curl fetching the same segments, measured in the same
+// run: one curl fetching them one after the other over one connection, and one fetching four at
+// once (--parallel --parallel-max 4), as the copy does; with each one's CPU time per 100 MB: on
+// plain loopback, and with every answer starting `delay` ms late, as on a distant link.
 //
 //   bench_offline_copy [segments=50] [segment-bytes=2000000] [rounds=5] [delay=100]
 //
 // The segments are served from memory by child processes (this program with --serve), so the
 // CPU time measured here is the copy's own: the user-interface thread and Qt's network thread.
-// Rounds alternate which client goes first; medians are reported.
+// Rounds change which client goes first; medians are reported.
 
 #include "await_task.h"
+#include "bench_goal.h"
 #include "hls_quality_service.h"
 #include "media_test_server.h"
 #include "movie.h"
@@ -80,10 +82,15 @@ QString freshDir(const QTemporaryDir &root, const QString &name)
     return dir.path();
 }
 
-Run runCurl(const QString &origin, int segments, const QString &dir)
+// One curl for every address: serial, it keeps the connection alive from one to the next;
+// parallel, it fetches four at once over as many connections.
+Run runCurl(const QString &origin, int segments, const QString &dir, bool parallel)
 {
-    // One curl for every address: it keeps the connection alive from one to the next.
     QStringList arguments {"--silent", "--show-error", "--fail"};
+    if (parallel)
+        arguments << "--parallel"
+                  << "--parallel-max"
+                  << "4";
     for (int i = 0; i < segments; ++i)
         arguments << origin + segmentPath(i) << "-o" << dir + QStringLiteral("/seg_%1.ts").arg(i);
     QProcess curl;
@@ -122,39 +129,37 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
-// Both clients over the segments of one server, `rounds` times each.
+// The three clients over the segments of one server, `rounds` times each.
+enum Client { SerialCurl, ParallelCurl, Copy, Clients };
+
 struct Medians
 {
-    double curlRate = 0;
-    double copyRate = 0;
-    double curlCpu = 0;
-    double copyCpu = 0;
+    double rate[Clients] {};
+    double cpu[Clients] {};
 };
 
 Medians compare(const QString &origin, int segments, double megabytes, int rounds)
 {
     QTemporaryDir root;
-    QList<double> curlRates, copyRates, curlCpu, copyCpu;
+    QList<double> rates[Clients];
+    QList<double> cpu[Clients];
+    const auto measure = [&](int client) {
+        const QString dir = freshDir(root, QString::number(client));
+        const Run run = client == Copy ? runCopy(origin, dir)
+                                       : runCurl(origin, segments, dir, client == ParallelCurl);
+        rates[client] << megabytes / run.seconds;
+        cpu[client] << run.cpuSeconds * 1000 * 100 / megabytes;
+    };
     for (int round = 0; round < rounds; ++round) {
-        const auto measureCurl = [&] {
-            const Run run = runCurl(origin, segments, freshDir(root, "curl"));
-            curlRates << megabytes / run.seconds;
-            curlCpu << run.cpuSeconds * 1000 * 100 / megabytes;
-        };
-        const auto measureCopy = [&] {
-            const Run run = runCopy(origin, freshDir(root, "copy"));
-            copyRates << megabytes / run.seconds;
-            copyCpu << run.cpuSeconds * 1000 * 100 / megabytes;
-        };
-        if (round % 2 == 0) {
-            measureCurl();
-            measureCopy();
-        } else {
-            measureCopy();
-            measureCurl();
-        }
+        for (int k = 0; k < Clients; ++k)
+            measure((round + k) % Clients);
     }
-    return {median(curlRates), median(copyRates), median(curlCpu), median(copyCpu)};
+    Medians m;
+    for (int client = 0; client < Clients; ++client) {
+        m.rate[client] = median(rates[client]);
+        m.cpu[client] = median(cpu[client]);
+    }
+    return m;
 }
 
 } // namespace
@@ -191,17 +196,26 @@ int main(int argc, char *argv[])
         server.kill();
         server.waitForFinished();
 
+        const QString link = answerDelay == 0 ? QStringLiteral("loopback")
+                                              : QStringLiteral("%1 ms late").arg(answerDelay);
         out << (answerDelay == 0 ? QStringLiteral("loopback\n")
                                  : QStringLiteral("every answer %1 ms late\n").arg(answerDelay));
-        out << QStringLiteral("  curl          %1 MB/s   CPU %2 ms per 100 MB\n")
-                   .arg(m.curlRate, 7, 'f', 1)
-                   .arg(m.curlCpu, 6, 'f', 0);
-        out << QStringLiteral("  offline copy  %1 MB/s   CPU %2 ms per 100 MB\n")
-                   .arg(m.copyRate, 7, 'f', 1)
-                   .arg(m.copyCpu, 6, 'f', 0);
-        out << QStringLiteral("  copy / curl   %1x (goal: %2)\n")
-                   .arg(m.copyRate / m.curlRate, 0, 'f', 2)
-                   .arg(answerDelay == 0 ? QStringLiteral("1x") : QStringLiteral("3x"));
+        const char *labels[Clients] = {"curl, one after the other", "curl --parallel-max 4    ",
+                                       "offline copy             "};
+        for (int client = 0; client < Clients; ++client)
+            out << QStringLiteral("  %1  %2 MB/s   CPU %3 ms per 100 MB\n")
+                       .arg(QLatin1String(labels[client]))
+                       .arg(m.rate[client], 7, 'f', 1)
+                       .arg(m.cpu[client], 6, 'f', 0);
+        out << BenchGoal::atLeast("copy / serial curl, " + link, m.rate[Copy] / m.rate[SerialCurl],
+                                  answerDelay == 0 ? 1 : 3)
+            << '\n';
+        out << BenchGoal::atLeast("copy / parallel curl, " + link,
+                                  m.rate[Copy] / m.rate[ParallelCurl], 1)
+            << '\n';
+        out << BenchGoal::atMost("copy CPU ms per 100 MB, " + link, m.cpu[Copy],
+                                 m.cpu[ParallelCurl], 0)
+            << '\n';
         out.flush();
     }
     return 0;

@@ -28,8 +28,9 @@ Item {
         anchors.fill: parent
         source: header.posterSource
         label: header.posterLabel
-        decodeSize: Qt.size(Math.min(header.maxDecodeSize.width, Math.ceil(header.width * 2)),
-                            Math.min(header.maxDecodeSize.height, header.expandedHeight * 2))
+        decodeSize: Qt.size(Math.min(header.maxDecodeSize.width, Math.ceil(header.width * decodeScale)),
+                            Math.min(header.maxDecodeSize.height,
+                                     Math.ceil(header.expandedHeight * decodeScale)))
     }
     Rectangle {
         anchors.fill: parent

@@ -90,7 +90,8 @@ AbstractButton {
                 anchors.fill: parent
                 source: ApiConstants.posterUrl(card.movie.image)
                 label: card.movie.title
-                decodeSize: MovieCardFormat.posterDecodeSize(card.cardWidth, card.posterHeight, card.width)
+                decodeSize: MovieCardFormat.posterDecodeSize(card.cardWidth, card.posterHeight, card.width,
+                                                             poster.decodeScale)
                 fallback: Rectangle {
                     color: AppTheme.field
                     Spinner {

@@ -2,8 +2,8 @@ import QtQuick
 import Zelvano
 
 // A picture from the media store, loaded through the network image provider (disk cache, decoded
-// off the GUI thread at `decodeSize`, twice the displayed size unless a screen asks otherwise),
-// with a fallback item shown while it loads and when it cannot be loaded.
+// off the GUI thread at `decodeSize`: the displayed size at the screen's pixel ratio unless a
+// screen asks otherwise), with a fallback item shown while it loads and when it cannot be loaded.
 Item {
     id: root
 
@@ -13,7 +13,9 @@ Item {
     property string label
     // Shown instead of the picture while it loads or when it fails.
     property Component fallback: Rectangle { color: AppTheme.field }
-    property size decodeSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+    // Decoded pixels per displayed pixel on the screen that shows the picture.
+    readonly property real decodeScale: ImageDecode.scale(Screen.devicePixelRatio)
+    property size decodeSize: Qt.size(Math.ceil(width * decodeScale), Math.ceil(height * decodeScale))
     // No address at all counts as a picture that cannot be loaded.
     readonly property bool failed: source.length === 0 || image.status === Image.Error
     readonly property bool ready: image.status === Image.Ready

@@ -52,7 +52,6 @@ AbstractButton {
                 anchors.fill: parent
                 source: ApiConstants.posterUrl(card.poster.image)
                 label: card.heading
-                decodeSize: Qt.size(card.posterSize.width * 2, card.posterSize.height * 2)
                 fallback: Rectangle {
                     color: AppTheme.field
                     Icon {

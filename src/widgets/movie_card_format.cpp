@@ -20,14 +20,17 @@ QString MovieCardFormat::priceLine(const Movie &movie)
     return movie.isRental() ? MoneyFormat::fcfaWithDollars(movie.prix()) : QString();
 }
 
-QSize MovieCardFormat::posterDecodeSize(qreal width, qreal height, qreal cellWidth)
+QSize MovieCardFormat::posterDecodeSize(qreal width, qreal height, qreal cellWidth, qreal scale)
 {
+    const auto pixels
+        = [scale](qreal length) { return static_cast<int>(std::ceil(length * scale)); };
     if (std::isfinite(width))
-        return {static_cast<int>(std::ceil(width * 2)), static_cast<int>(std::ceil(height * 2))};
+        return {pixels(width), pixels(height)};
     if (!std::isfinite(height))
-        return {240, 360};
-    // A grid cell: 240 wide, as high as keeps the cell's shape, once the cell has a width.
+        return {pixels(120), pixels(180)};
     if (cellWidth <= 0)
         return {};
-    return {240, static_cast<int>(std::ceil(240 * height / cellWidth))};
+    constexpr int step = 40;
+    const int decodedWidth = (pixels(cellWidth) + step - 1) / step * step;
+    return {decodedWidth, static_cast<int>(std::ceil(decodedWidth * height / cellWidth))};
 }

@@ -42,9 +42,11 @@ public:
     Q_INVOKABLE [[nodiscard]] static PlanBadge buildPlanBadge(const QString &forfait);
     // "<whole FCFA> FCFA · $<dollars>" for a rental, empty otherwise.
     Q_INVOKABLE [[nodiscard]] static QString priceLine(const Movie &movie);
-    // Posters are decoded at twice their displayed size. A card that takes the width of its cell
-    // (infinite width) decodes at 240 wide and the cell's shape (`cellWidth` × `height`), nothing
-    // until the cell has a width; one of unbounded height at 240 × 360.
+    // Posters are decoded at their displayed size times `scale` (ImageDecode::scale). A card that
+    // takes the width of its cell (infinite width) decodes at the cell's shape (`cellWidth` ×
+    // `height`), its width rounded up to whole steps of 40 pixels so that a window being resized
+    // decodes its posters again only at each step; nothing until the cell has a width. One of
+    // unbounded height decodes at 120 × 180 displayed pixels.
     Q_INVOKABLE [[nodiscard]] static QSize posterDecodeSize(qreal width, qreal height,
-                                                            qreal cellWidth = 0);
+                                                            qreal cellWidth, qreal scale);
 };

@@ -1,3 +1,4 @@
+#include "image_decode.h"
 #include "money_format.h"
 #include "movie_card_format.h"
 
@@ -87,21 +88,60 @@ private Q_SLOTS:
                  QString());
     }
 
+    // Pictures follow the screen's pixel ratio: a desktop screen at 1 decodes what it shows, a 2x
+    // screen twice as many pixels each way; ratios in between round up to the next half.
+    void decodeScales_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("no screen yet") << qreal(0) << qreal(1);
+        QTest::newRow("below 1") << qreal(0.5) << qreal(1);
+        QTest::newRow("desktop") << qreal(1) << qreal(1);
+        QTest::newRow("just above 1") << qreal(1.1) << qreal(1.5);
+        QTest::newRow("125 %") << qreal(1.25) << qreal(1.5);
+        QTest::newRow("150 %") << qreal(1.5) << qreal(1.5);
+        QTest::newRow("175 %") << qreal(1.75) << qreal(2);
+        QTest::newRow("HiDPI") << qreal(2) << qreal(2);
+        QTest::newRow("3x") << qreal(3) << qreal(3);
+    }
+
+    void decodeScales()
+    {
+        QFETCH(qreal, ratio);
+        QTEST(ImageDecode::scale(ratio), "scale");
+    }
+
     void posterDecodeSizes_data()
     {
         const qreal infinite = std::numeric_limits<qreal>::infinity();
         QTest::addColumn<qreal>("width");
         QTest::addColumn<qreal>("height");
         QTest::addColumn<qreal>("cellWidth");
+        QTest::addColumn<qreal>("scale");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("home row card") << qreal(120) << qreal(180) << qreal(120) << QSize(240, 360);
-        // The poster keeps its shape in the cell: decoded 240 wide at the cell's proportions.
-        QTest::newRow("grid cell") << infinite << qreal(290) << qreal(186) << QSize(240, 375);
+        QTest::newRow("home row card")
+            << qreal(120) << qreal(180) << qreal(120) << qreal(1) << QSize(120, 180);
+        QTest::newRow("home row card, 1.5")
+            << qreal(120) << qreal(180) << qreal(120) << qreal(1.5) << QSize(180, 270);
+        QTest::newRow("home row card, HiDPI")
+            << qreal(120) << qreal(180) << qreal(120) << qreal(2) << QSize(240, 360);
+        // The poster keeps its shape in the cell: its width rounded up to a step of 40 pixels.
+        QTest::newRow("grid cell")
+            << infinite << qreal(290) << qreal(186) << qreal(1) << QSize(200, 312);
+        QTest::newRow("grid cell on a step")
+            << infinite << qreal(300) << qreal(200) << qreal(1) << QSize(200, 300);
+        QTest::newRow("grid cell, HiDPI")
+            << infinite << qreal(290) << qreal(186) << qreal(2) << QSize(400, 624);
         QTest::newRow("grid cell not laid out yet")
-            << infinite << qreal(290) << qreal(0) << QSize();
-        QTest::newRow("unbounded both ways") << infinite << infinite << qreal(0) << QSize(240, 360);
-        QTest::newRow("fractional width")
-            << qreal(90.5) << qreal(120) << qreal(90.5) << QSize(181, 240);
+            << infinite << qreal(290) << qreal(0) << qreal(1) << QSize();
+        QTest::newRow("unbounded both ways")
+            << infinite << infinite << qreal(0) << qreal(1) << QSize(120, 180);
+        QTest::newRow("unbounded both ways, HiDPI")
+            << infinite << infinite << qreal(0) << qreal(2) << QSize(240, 360);
+        QTest::newRow("fractional width, HiDPI")
+            << qreal(90.5) << qreal(120) << qreal(90.5) << qreal(2) << QSize(181, 240);
+        QTest::newRow("fractional width, 1.5")
+            << qreal(90.5) << qreal(120) << qreal(90.5) << qreal(1.5) << QSize(136, 180);
     }
 
     void posterDecodeSizes()
@@ -109,7 +149,8 @@ private Q_SLOTS:
         QFETCH(qreal, width);
         QFETCH(qreal, height);
         QFETCH(qreal, cellWidth);
-        QTEST(MovieCardFormat::posterDecodeSize(width, height, cellWidth), "size");
+        QFETCH(qreal, scale);
+        QTEST(MovieCardFormat::posterDecodeSize(width, height, cellWidth, scale), "size");
     }
 };
 

@@ -285,16 +285,22 @@ private Q_SLOTS:
     void slideDecodeSize_data()
     {
         QTest::addColumn<QSizeF>("slide");
+        QTest::addColumn<qreal>("scale");
         QTest::addColumn<QSize>("decoded");
-        QTest::newRow("wide window") << QSizeF(1191, 220) << QSize(720, 133);
-        QTest::newRow("narrow window") << QSizeF(300, 220) << QSize(600, 440);
-        QTest::newRow("not laid out") << QSizeF(0, 220) << QSize();
+        // Beyond 720 x 440 the slide's shape is kept at that bound.
+        QTest::newRow("wide window") << QSizeF(1191, 220) << qreal(1) << QSize(720, 133);
+        QTest::newRow("wide window, HiDPI") << QSizeF(1191, 220) << qreal(2) << QSize(720, 133);
+        QTest::newRow("narrow window") << QSizeF(300, 220) << qreal(1) << QSize(300, 220);
+        QTest::newRow("narrow window, 1.5") << QSizeF(300, 220) << qreal(1.5) << QSize(450, 330);
+        QTest::newRow("narrow window, HiDPI") << QSizeF(300, 220) << qreal(2) << QSize(600, 440);
+        QTest::newRow("not laid out") << QSizeF(0, 220) << qreal(1) << QSize();
     }
 
     void slideDecodeSize()
     {
         QFETCH(QSizeF, slide);
-        QTEST(HomeController::slideDecodeSize(slide.width(), slide.height()), "decoded");
+        QFETCH(qreal, scale);
+        QTEST(HomeController::slideDecodeSize(slide.width(), slide.height(), scale), "decoded");
     }
 };
 

@@ -21,7 +21,7 @@ Item {
         anchors.fill: parent
         source: ApiConstants.posterUrl(slide.movie.image)
         label: slide.movie.title
-        decodeSize: slide.controller.slideDecodeSize(width, height)
+        decodeSize: slide.controller.slideDecodeSize(width, height, decodeScale)
         fallback: Rectangle {
             color: AppTheme.field
         }

@@ -137,10 +137,10 @@ qreal HomeController::floatingBarOffset(qreal offset, qreal scrolled, qreal cont
     return std::clamp(offset - scrolled, -barHeight, qreal(0));
 }
 
-QSize HomeController::slideDecodeSize(qreal width, qreal height)
+QSize HomeController::slideDecodeSize(qreal width, qreal height, qreal scale)
 {
     if (width <= 0 || height <= 0)
         return {};
-    const qreal scale = std::min({qreal(1), 720 / (2 * width), 440 / (2 * height)});
-    return {qRound(2 * width * scale), qRound(2 * height * scale)};
+    const qreal decoded = std::min({scale, 720 / width, 440 / height});
+    return {qRound(width * decoded), qRound(height * decoded)};
 }

@@ -79,8 +79,9 @@ public:
     Q_INVOKABLE [[nodiscard]] static qreal floatingBarOffset(qreal offset, qreal scrolled,
                                                              qreal contentY, qreal barHeight);
 
-    // A carousel slide's poster is decoded at twice the slide's size, but never beyond 720 x 440.
-    Q_INVOKABLE [[nodiscard]] static QSize slideDecodeSize(qreal width, qreal height);
+    // A carousel slide's poster is decoded at the slide's size times `scale`
+    // (ImageDecode::scale), but never beyond 720 x 440, keeping the slide's shape.
+    Q_INVOKABLE [[nodiscard]] static QSize slideDecodeSize(qreal width, qreal height, qreal scale);
 
 Q_SIGNALS:
     void stateChanged();
