@@ -67,6 +67,24 @@ void keepCopy(AppContext &app, const Movie &film, std::optional<qint64> accountI
     QVERIFY(playlist.open(QIODevice::WriteOnly));
 }
 
+const QString allMovies = QStringLiteral("getAllMovies");
+const QString subscription = QStringLiteral("getMoviesForSubscription");
+const QString rental = QStringLiteral("getMoviesForRental");
+const QString freeMovies = QStringLiteral("getFreeMovies");
+const QString rented = QStringLiteral("getRentedMoviesByUser");
+
+// Films and a series of three episodes over two seasons.
+const QByteArray catalogue = array({
+    record(1, QStringLiteral("Sang d'Ébène"), QStringLiteral("Film"), QStringLiteral("Drame")),
+    record(2, QStringLiteral("Le Fleuve"), QStringLiteral("film"), QStringLiteral("Aventure")),
+    record(11, QStringLiteral("Kora"), QStringLiteral("Série"), QStringLiteral("Drame"),
+           QStringLiteral("2"), QStringLiteral("1")),
+    record(12, QStringLiteral("Kora"), QStringLiteral("Série"), QStringLiteral("Drame"),
+           QStringLiteral("1"), QStringLiteral("2")),
+    record(13, QStringLiteral("Kora"), QStringLiteral("Série"), QStringLiteral("Musique"),
+           QStringLiteral("1"), QStringLiteral("x")),
+});
+
 } // namespace
 
 class TestCatalogueScreens : public QObject
@@ -309,6 +327,7 @@ private Q_SLOTS:
     void withoutTheServiceTheRentalsAreTheAccountsCopies()
     {
         TestSupport::RefusingPort port;
+        m_test.reset();
         m_test
             = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = port.apiBaseUrl()});
         AppContext &app = m_test->context();

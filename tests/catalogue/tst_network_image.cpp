@@ -33,15 +33,6 @@ QByteArray poster(const char *format = "PNG")
     return bytes;
 }
 
-// The poster as the store serves it, which caches keep for `maxAge` seconds.
-RecordingServer::Answer posterAnswer(int maxAge)
-{
-    return {.body = poster(),
-            .status = 200,
-            .contentType = "image/png",
-            .headers = {{"Cache-Control", "max-age=" + QByteArray::number(maxAge)}}};
-}
-
 struct Loaded
 {
     QImage image;
@@ -111,7 +102,11 @@ private Q_SLOTS:
                                                 DecodedImageCache::defaultMaxCount);
         RecordingServer server;
         const QString path = QStringLiteral("images/a.png");
-        server.answer(path, posterAnswer(3600));
+        server.answer(path,
+                      {.body = poster(),
+                       .status = 200,
+                       .contentType = "image/png",
+                       .headers = {{"Cache-Control", "max-age=3600"}}});
         const QUrl address = server.pageUrl(path);
         QTemporaryDir diskCache;
         NetworkImageProvider provider(diskCache.path());
@@ -131,29 +126,6 @@ private Q_SLOTS:
                  QSize(67, 100));
         QCOMPARE(server.requestCount(path), 1);
         QVERIFY(DecodedImageCache::instance().bytes() > kept);
-    }
-
-    void aKeptPictureStandsInWhileTheStoreIsOutOfReach()
-    {
-        QTemporaryDir diskCache;
-        NetworkImageProvider provider(diskCache.path());
-        RecordingServer server;
-        const QString path = QStringLiteral("images/b.png");
-        // Due to be asked for again at once.
-        server.answer(path, posterAnswer(0));
-        const QUrl address = server.pageUrl(path);
-        QCOMPARE(load(provider, idOf("crop", address), QSize(240, 360)).error, QString());
-
-        // No answer: the picture kept in the disk cache.
-        server.drop(path);
-        const Loaded offline = load(provider, idOf("fit", address), QSize(100, 100));
-        QCOMPARE(offline.error, QString());
-        QCOMPARE(offline.image.size(), QSize(67, 100));
-        QCOMPARE(server.requestCount(path), 2);
-
-        // The store's own answer stands: it has the picture no more.
-        server.answer(path, "Not Found", 404);
-        QVERIFY(!load(provider, idOf("fit", address), QSize(50, 50)).error.isEmpty());
     }
 
     void failuresEndInAnError_data()

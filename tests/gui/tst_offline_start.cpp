@@ -51,7 +51,9 @@ void TestOfflineStart::coldStartWithoutTheServiceShowsTheCopiesAndOnePlays()
         zelvano::LocalService service({.dataDir = serviceData.path(),
                                        .prepareMedia = false,
                                        .shortStreams = true,
-                                       .passwordIterations = 1000});
+                                       .faults = {},
+                                       .passwordIterations = 1000,
+                                       .clock = {}});
         QVERIFY2(service.start(), qPrintable(service.errorString()));
         AppContext::Options online = options;
         online.apiBaseUrl = service.apiBaseUrl();

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <memory>
 
 // Downloads pictures on the provider's thread. Several responses asking for one address share one
 // transfer, which is aborted once none of them wants it any more (a row scrolled past quickly).
@@ -52,13 +51,10 @@ public:
                 // cache already: it goes too.
                 m_manager->cache()->remove(reply->url());
                 Q_EMIT fetched(address, QByteArray(), guard->failure()->message);
-            } else if (reply->error() == QNetworkReply::NoError) {
+            } else if (reply->error() == QNetworkReply::NoError)
                 Q_EMIT fetched(address, reply->readAll(), QString());
-            } else if (QByteArray kept = unreachableButKept(reply); !kept.isEmpty()) {
-                Q_EMIT fetched(address, kept, QString());
-            } else {
+            else
                 Q_EMIT fetched(address, QByteArray(), reply->errorString());
-            }
         });
     }
 
@@ -85,16 +81,6 @@ private:
         QNetworkReply *reply = nullptr;
         int interest = 0;
     };
-
-    // With no network, a picture kept in the disk cache is shown even when it is due to be asked
-    // for again; an answer of the store (a status) is not overruled.
-    QByteArray unreachableButKept(QNetworkReply *reply)
-    {
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            return {};
-        const std::unique_ptr<QIODevice> kept(m_manager->cache()->data(reply->url()));
-        return kept ? kept->readAll() : QByteArray();
-    }
 
     // Made on first use, so that it lives on this object's thread.
     QNetworkAccessManager &manager()
