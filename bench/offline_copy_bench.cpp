@@ -116,7 +116,7 @@ Run runCopy(const QString &origin, const QString &dir)
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
-    const Status status = TestSupport::awaitTask(rentals.download(movie, {}));
+    const Status status = TestSupport::awaitTask(rentals.download(movie, 7, {}));
     const Run run {clock.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_SELF) - cpuBefore};
     if (!status.ok())
         qFatal("copy failed: %s", qPrintable(status.failure().message));

@@ -9,7 +9,9 @@
 
 namespace {
 AppContext *s_instance = nullptr;
-}
+// Long enough to read a sentence about the copies.
+constexpr int noticeMs = 8000;
+} // namespace
 
 AppContext::AppContext(Options options, QObject *parent)
     : QObject(parent)
@@ -29,6 +31,11 @@ AppContext::AppContext(Options options, QObject *parent)
            &m_subscriptionMoviesProvider, &m_rentedMoviesProvider};
     for (QObject *provider : providers)
         QQmlEngine::setObjectOwnership(provider, QQmlEngine::CppOwnership);
+    m_rentals.setNotice(
+        [this](const QString &text) { m_snackbar->show(text, noticeMs, Snackbar::Tone::Alert); });
+    m_copyClock.setInterval(std::chrono::hours(1));
+    connect(&m_copyClock, &QTimer::timeout, this, [this] { m_rentals.cleanupExpired(); });
+    m_copyClock.start();
 }
 
 QString AppContextOptions::defaultDocumentsDir()

@@ -17,6 +17,7 @@
 #include "subscription_service.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -141,6 +142,8 @@ private:
     DownloadManager m_downloads;
     Router *m_router = nullptr;
     Snackbar *m_snackbar = nullptr;
+    // Hourly while the application runs: the copies are judged by the clock (RentalClock).
+    QTimer m_copyClock;
     MovieService m_movieService {m_api};
     AuthService m_authService {m_api};
     SubscriptionService m_subscriptionService {m_api};

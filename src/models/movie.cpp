@@ -4,6 +4,10 @@
 #include "json_scalar.h"
 #include "text_pool.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaProperty>
+
 Movie::Movie(qint64 id, QString title, QString type, QString saison, QString episode,
              QString auteur, QString synopsis, QString categorie, double prix, QString forfait,
              QString filename, QString annonce, QString image)
@@ -87,6 +91,21 @@ std::optional<Movie> Movie::fromJson(JsonReader &json)
     if (json.failed() || unreadable != 0)
         return std::nullopt;
     return movie;
+}
+
+QByteArray Movie::toJson() const
+{
+    // The record's fields are its properties of text and number, named by their JSON keys; those of
+    // truth tell what kind of film it is.
+    QJsonObject record;
+    const QMetaObject &meta = staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty field = meta.property(i);
+        if (field.metaType() != QMetaType::fromType<bool>())
+            record.insert(QLatin1String(field.name()),
+                          QJsonValue::fromVariant(field.readOnGadget(this)));
+    }
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
 bool Movie::isSerie() const

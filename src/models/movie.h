@@ -44,6 +44,8 @@ public:
     // is not an object or when a text member holds another JSON type: the whole record is then
     // unreadable. A member given twice counts as its last value.
     [[nodiscard]] static std::optional<Movie> fromJson(JsonReader &json);
+    // The record as the service writes it, read back by fromJson.
+    [[nodiscard]] QByteArray toJson() const;
 
     [[nodiscard]] qint64 id() const { return m_id; }
     [[nodiscard]] const QString &title() const { return m_title; }

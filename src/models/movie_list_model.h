@@ -4,9 +4,10 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-// A list of films for QML views, one `movie` role per row.
+// A list of films for QML views: a `movie` role per row, and a `subtitle` (empty unless given).
 class MovieListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -15,7 +16,7 @@ class MovieListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { MovieRole = Qt::UserRole + 1 };
+    enum Role { MovieRole = Qt::UserRole + 1, SubtitleRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -25,11 +26,14 @@ public:
 
     [[nodiscard]] int count() const { return static_cast<int>(m_movies.size()); }
     [[nodiscard]] const QList<Movie> &movies() const { return m_movies; }
-    void setMovies(QList<Movie> movies);
+    // `subtitles`, when given, holds one line per film, which a wide card shows in place of its
+    // category.
+    void setMovies(QList<Movie> movies, QStringList subtitles = {});
 
 Q_SIGNALS:
     void countChanged();
 
 private:
     QList<Movie> m_movies;
+    QStringList m_subtitles;
 };

@@ -76,7 +76,7 @@ DownloadManager::~DownloadManager()
         job->cancel();
 }
 
-RentalDownload *DownloadManager::start(const Movie &movie)
+RentalDownload *DownloadManager::start(const Movie &movie, qint64 accountId)
 {
     RentalDownload *job = m_jobs.value(movie.id());
     if (job && job->running())
@@ -86,7 +86,7 @@ RentalDownload *DownloadManager::start(const Movie &movie)
         job = new RentalDownload(movie.id(), movie.title(), this);
         m_jobs.insert(movie.id(), job);
     }
-    run(job, movie);
+    run(job, movie, accountId);
     if (added)
         Q_EMIT jobAdded(movie.id());
     return job;
@@ -103,7 +103,7 @@ void DownloadManager::cancel(qint64 movieId)
         job->cancel();
 }
 
-QCoro::Task<> DownloadManager::run(RentalDownload *job, Movie movie)
+QCoro::Task<> DownloadManager::run(RentalDownload *job, Movie movie, qint64 accountId)
 {
     const QPointer<RentalDownload> alive(job);
     RentalDownloadService::CopyControl control {
@@ -120,8 +120,8 @@ QCoro::Task<> DownloadManager::run(RentalDownload *job, Movie movie)
         if (alive)
             alive->setProgress(progress);
     };
-    const Status outcome
-        = co_await m_rentals.download(std::move(movie), std::move(onProgress), std::move(control));
+    const Status outcome = co_await m_rentals.download(std::move(movie), accountId,
+                                                       std::move(onProgress), std::move(control));
     if (alive)
         alive->finish(outcome);
 }

@@ -92,9 +92,9 @@ public:
     // Stops the copies still running; they end before this returns.
     ~DownloadManager() override;
 
-    // Starts copying the film, or answers its copy already running. A finished job of the film is
-    // started again: the same object, back in Preparing.
-    Q_INVOKABLE RentalDownload *start(const Movie &movie);
+    // Starts copying the film for the account, or answers its copy already running. A finished
+    // job of the film is started again: the same object, back in Preparing.
+    Q_INVOKABLE RentalDownload *start(const Movie &movie, qint64 accountId);
     // The film's latest job this run, running or finished, or null.
     Q_INVOKABLE [[nodiscard]] RentalDownload *job(qint64 movieId) const;
     // Stops the film's running copy; nothing when none runs.
@@ -105,7 +105,7 @@ Q_SIGNALS:
     void jobAdded(qint64 movieId);
 
 private:
-    QCoro::Task<> run(RentalDownload *job, Movie movie);
+    QCoro::Task<> run(RentalDownload *job, Movie movie, qint64 accountId);
 
     RentalDownloadService &m_rentals;
     QHash<qint64, RentalDownload *> m_jobs;

@@ -3,9 +3,10 @@
 #include "app_folders.h"
 #include "data_size.h"
 #include "hls_quality_service.h"
+#include "json_reader.h"
 #include "json_scalar.h"
-#include "movie.h"
 #include "preference_store.h"
+#include "rental_clock.h"
 #include "web_origin.h"
 
 #include <QDir>
@@ -82,14 +83,32 @@ bool addressUnclear(const QString &tag)
 
 } // namespace
 
-DownloadedRental::DownloadedRental(QDateTime expiresAt, QString playlistPath)
+DownloadedRental::DownloadedRental(QDateTime expiresAt, QString playlistPath, Movie film,
+                                   qint64 accountId)
     : m_expiresAt(std::move(expiresAt))
     , m_playlistPath(std::move(playlistPath))
+    , m_film(std::move(film))
+    , m_accountId(accountId)
 { }
 
 std::chrono::milliseconds DownloadedRental::remaining(const QDateTime &now) const
 {
     return std::chrono::milliseconds(now.msecsTo(m_expiresAt));
+}
+
+QString DownloadedRental::timeLeftText(std::chrono::milliseconds remaining)
+{
+    const auto days = std::chrono::duration_cast<std::chrono::days>(remaining).count();
+    const auto hours
+        = std::chrono::duration_cast<std::chrono::hours>(remaining).count() - 24 * days;
+    if (days == 0)
+        return QStringLiteral("%1 h").arg(hours);
+    return QStringLiteral("%1 j %2 h").arg(days).arg(hours);
+}
+
+QString DownloadedRental::availableText(std::chrono::milliseconds remaining)
+{
+    return QStringLiteral("Disponible hors-ligne — expire dans ") + timeLeftText(remaining);
 }
 
 RentalDownloadService::RentalDownloadService(PreferenceStore &store, HlsQualityService &qualities,
@@ -128,7 +147,28 @@ QString RentalDownloadService::movieDir(qint64 movieId)
     return dir;
 }
 
-std::optional<DownloadedRental> RentalDownloadService::getRental(qint64 movieId)
+QString RentalDownloadService::filmKey(qint64 movieId)
+{
+    return QStringLiteral("rental_dl_film_") + QString::number(movieId);
+}
+
+QString RentalDownloadService::accountKey(qint64 movieId)
+{
+    return QStringLiteral("rental_dl_account_") + QString::number(movieId);
+}
+
+QString RentalDownloadService::lastSeenKey()
+{
+    return QStringLiteral("rental_clock_last_seen");
+}
+
+QString RentalDownloadService::clockWoundBackMessage()
+{
+    return QStringLiteral(
+        "L'horloge de l'ordinateur a reculé : les copies hors ligne sont expirées.");
+}
+
+std::optional<DownloadedRental> RentalDownloadService::readEntry(qint64 movieId)
 {
     // Looking a copy up makes its folder, so a later download finds it ready.
     const QString dir = movieDir(movieId);
@@ -138,25 +178,50 @@ std::optional<DownloadedRental> RentalDownloadService::getRental(qint64 movieId)
     const QDateTime expiresAt = QDateTime::fromMSecsSinceEpoch(*completedAt.value())
                                     .addSecs(lifetimeSeconds)
                                     .toLocalTime();
-    return DownloadedRental(expiresAt, dir + QLatin1Char('/') + playlistName);
+    const auto account = m_store.readInt(accountKey(movieId));
+    return DownloadedRental(expiresAt, dir + QLatin1Char('/') + playlistName, indexedFilm(movieId),
+                            account.ok() ? account.value().value_or(0) : 0);
 }
 
-bool RentalDownloadService::isAvailable(qint64 movieId)
+Movie RentalDownloadService::indexedFilm(qint64 movieId) const
 {
-    const auto rental = getRental(movieId);
-    if (!rental)
-        return false;
-    if (rental->isExpired(now())) {
-        deleteFiles(movieId);
-        return false;
+    const auto record = m_store.readText(filmKey(movieId));
+    if (record.ok() && record.value()) {
+        const QByteArray text = record.value()->toUtf8();
+        JsonReader json(text);
+        const std::optional<Movie> film = Movie::fromJson(json);
+        if (film && json.finish() && film->id() == movieId)
+            return *film;
     }
-    return QFileInfo::exists(rental->playlistPath());
+    // An earlier version kept the title alone, and made copies of films for rent only.
+    const auto title = m_store.readText(titleKey(movieId));
+    return Movie(movieId, title.ok() ? title.value().value_or(QString()) : QString(), {}, {}, {},
+                 {}, {}, {}, 0.0, QStringLiteral("Location"), {}, {}, {});
 }
 
-QList<DownloadedRental> RentalDownloadService::listAll()
+Status RentalDownloadService::beginCopy(const Movie &movie, qint64 accountId)
 {
-    QList<DownloadedRental> copies;
+    const qint64 movieId = movie.id();
+    // An earlier copy of the film, expired, is a partial copy now: its segments serve the new one,
+    // and no look at the copies deletes them under it.
+    Status kept = m_store.remove(completionKey(movieId));
+    if (kept.ok())
+        kept = m_store.writeText(titleKey(movieId), movie.title());
+    if (kept.ok())
+        kept = m_store.writeText(filmKey(movieId), QString::fromUtf8(movie.toJson()));
+    if (kept.ok())
+        kept = m_store.writeInt(accountKey(movieId), accountId);
+    return kept;
+}
+
+QList<RentalDownloadService::Copy> RentalDownloadService::judgeCopies()
+{
     const QDateTime current = now();
+    const auto stored = m_store.readInt(lastSeenKey());
+    std::optional<QDateTime> lastSeen;
+    if (stored.ok() && stored.value())
+        lastSeen = QDateTime::fromMSecsSinceEpoch(*stored.value());
+    QList<Copy> copies;
     const QStringList keys = m_store.keys();
     for (const QString &key : keys) {
         if (!key.startsWith(completionPrefix))
@@ -164,20 +229,64 @@ QList<DownloadedRental> RentalDownloadService::listAll()
         const auto movieId = JsonRead::parseWholeNumber(key.mid(completionPrefix.size()));
         if (!movieId)
             continue;
-        const auto rental = getRental(*movieId);
-        if (!rental)
-            continue;
-        if (rental->isExpired(current))
-            deleteFiles(*movieId);
-        else
-            copies.append(*rental);
+        if (auto rental = readEntry(*movieId)) {
+            // A copy completed later than the latest time recorded tells the clock read that late.
+            const QDateTime completedAt = rental->expiresAt().addSecs(-lifetimeSeconds);
+            lastSeen = std::max(lastSeen.value_or(completedAt), completedAt);
+            copies.append({*movieId, std::move(*rental)});
+        }
     }
+
+    bool cutShort = false;
+    QList<Copy> playable;
+    for (Copy &copy : copies) {
+        const auto verdict = RentalClock::judge(lastSeen, current, copy.rental.expiresAt()).verdict;
+        if (verdict == RentalClock::Judgement::Verdict::Playable) {
+            playable.append(std::move(copy));
+        } else {
+            deleteFiles(copy.movieId);
+            cutShort = cutShort || verdict == RentalClock::Judgement::Verdict::ClockWoundBack;
+        }
+    }
+    // Once the copies it would have lengthened are gone, a clock wound back counts as it reads:
+    // the copies made from now on are not held to a time it may never show again.
+    const QDateTime latest = RentalClock::woundBack(lastSeen, current)
+        ? current
+        : std::max(lastSeen.value_or(current), current);
+    if (latest != lastSeen)
+        m_store.writeInt(lastSeenKey(), latest.toMSecsSinceEpoch());
+    if (cutShort && m_notice)
+        m_notice(clockWoundBackMessage());
+    return playable;
+}
+
+std::optional<DownloadedRental> RentalDownloadService::getRental(qint64 movieId)
+{
+    movieDir(movieId);
+    for (Copy &copy : judgeCopies()) {
+        if (copy.movieId == movieId)
+            return std::move(copy.rental);
+    }
+    return std::nullopt;
+}
+
+bool RentalDownloadService::isAvailable(qint64 movieId)
+{
+    const auto rental = getRental(movieId);
+    return rental && QFileInfo::exists(rental->playlistPath());
+}
+
+QList<DownloadedRental> RentalDownloadService::listAll()
+{
+    QList<DownloadedRental> copies;
+    for (Copy &copy : judgeCopies())
+        copies.append(std::move(copy.rental));
     return copies;
 }
 
 void RentalDownloadService::cleanupExpired()
 {
-    listAll();
+    judgeCopies();
 }
 
 void RentalDownloadService::deleteRental(qint64 movieId)
@@ -190,8 +299,9 @@ void RentalDownloadService::deleteFiles(qint64 movieId)
     QDir dir(m_dataDir + QStringLiteral("/rentals/") + QString::number(movieId));
     if (dir.exists())
         dir.removeRecursively();
-    m_store.remove(completionKey(movieId));
-    m_store.remove(titleKey(movieId));
+    for (const QString &key :
+         {completionKey(movieId), titleKey(movieId), filmKey(movieId), accountKey(movieId)})
+        m_store.remove(key);
 }
 
 QString RentalDownloadService::cancelledMessage()
@@ -418,11 +528,14 @@ QCoro::Task<std::optional<qint64>> RentalDownloadService::estimateBytes(Movie mo
     co_return estimatedBytes(qualities.constLast().bandwidth(), seconds);
 }
 
-QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProgress,
-                                                    CopyControl control)
+QCoro::Task<Status> RentalDownloadService::download(Movie movie, qint64 accountId,
+                                                    Progress onProgress, CopyControl control)
 {
     const std::stop_token &stop = control.stop;
     const QString dir = movieDir(movie.id());
+    // From the start: the rentals list shows the film offline from what the index keeps.
+    if (Status begun = beginCopy(movie, accountId); !begun.ok())
+        co_return begun;
     const QString streamUrl = m_streamAddress(movie.filename());
 
     // The last variant is the one with the smallest picture; a stream without variants is read
@@ -503,8 +616,5 @@ QCoro::Task<Status> RentalDownloadService::download(Movie movie, Progress onProg
     }
 
     // Last, so that the copy counts only once it is whole, and its three days start now.
-    if (Status stored = m_store.writeInt(completionKey(movie.id()), now().toMSecsSinceEpoch());
-        !stored.ok())
-        co_return stored;
-    co_return m_store.writeText(titleKey(movie.id()), movie.title());
+    co_return m_store.writeInt(completionKey(movie.id()), now().toMSecsSinceEpoch());
 }

@@ -2,6 +2,7 @@
 
 #include "api_constants.h"
 #include "media_client.h"
+#include "movie.h"
 #include "result.h"
 
 #include <QCoroTask>
@@ -19,7 +20,6 @@
 
 class HlsQuality;
 class HlsQualityService;
-class Movie;
 class PreferenceStore;
 
 // The index entry of one offline copy of a rented film.
@@ -32,18 +32,30 @@ class DownloadedRental
 
 public:
     DownloadedRental() = default;
-    DownloadedRental(QDateTime expiresAt, QString playlistPath);
+    DownloadedRental(QDateTime expiresAt, QString playlistPath, Movie film = {},
+                     qint64 accountId = 0);
 
     [[nodiscard]] const QDateTime &expiresAt() const { return m_expiresAt; }
     [[nodiscard]] const QString &playlistPath() const { return m_playlistPath; }
+    // The film as the index kept it when the copy began, a film for rent; of a copy made by an
+    // earlier version, only its id and title.
+    [[nodiscard]] const Movie &film() const { return m_film; }
+    // The account the copy was made for; 0 when an earlier version made it.
+    [[nodiscard]] qint64 accountId() const { return m_accountId; }
     // Negative once expired.
     [[nodiscard]] std::chrono::milliseconds remaining(const QDateTime &now) const;
     // Expired only strictly after expiresAt: the last millisecond still counts.
     [[nodiscard]] bool isExpired(const QDateTime &now) const { return now > m_expiresAt; }
+    // Whole days and the whole hours beyond them: "2 j 23 h", or "0 h" under a day.
+    [[nodiscard]] static QString timeLeftText(std::chrono::milliseconds remaining);
+    // "Disponible hors-ligne — expire dans 2 j 23 h".
+    [[nodiscard]] static QString availableText(std::chrono::milliseconds remaining);
 
 private:
     QDateTime m_expiresAt;
     QString m_playlistPath;
+    Movie m_film;
+    qint64 m_accountId = 0;
 };
 
 // Offline copies of rented films, kept 72 hours under the application's private data folder
@@ -59,6 +71,8 @@ public:
     using StreamAddress = std::function<QString(const QString &filename)>;
     // A fraction from 0 to 1, after each segment.
     using Progress = std::function<void(double)>;
+    // Tells the viewer something about the copies.
+    using Notice = std::function<void(const QString &text)>;
 
     // What a caller follows or stops of a copy besides its progress.
     struct CopyControl
@@ -80,22 +94,37 @@ public:
     [[nodiscard]] static QString defaultDataDir();
     [[nodiscard]] static QString completionKey(qint64 movieId);
     [[nodiscard]] static QString titleKey(qint64 movieId);
+    // The film's record (its JSON, as the service writes it) and the account's id, kept from the
+    // moment the copy begins, like the title.
+    [[nodiscard]] static QString filmKey(qint64 movieId);
+    [[nodiscard]] static QString accountKey(qint64 movieId);
+    // The latest time the application has seen, in milliseconds since the epoch (RentalClock).
+    [[nodiscard]] static QString lastSeenKey();
+    [[nodiscard]] static QString clockWoundBackMessage();
 
-    // None when no copy was completed; expiry is not tested. Creates the film's folder.
+    // Every look at the copies judges them all by the clock (RentalClock): those no longer
+    // playable are deleted, and the time is recorded as the latest seen. A clock found wound back
+    // expires every copy and tells the viewer; from then on the clock counts as it reads.
+
+    // None when no copy was completed or when it is no longer playable. Creates the film's
+    // folder.
     std::optional<DownloadedRental> getRental(qint64 movieId);
-    // An unexpired copy whose playlist exists; an expired copy is deleted on the way.
+    // A playable copy whose playlist exists.
     bool isAvailable(qint64 movieId);
-    // Every unexpired copy, deleting the expired ones.
+    // Every playable copy.
     QList<DownloadedRental> listAll();
+    // At start and hourly while the application runs.
     void cleanupExpired();
     void deleteRental(qint64 movieId);
     // "<data>/rentals/<id>", created when missing.
     QString movieDir(qint64 movieId);
 
-    // Copies the smallest variant of the film's stream into its folder, one segment at a time, then
-    // writes the local playlist and, last, the completion and title keys: the copy exists only once
-    // it is whole. Segments already saved by an earlier attempt are kept and not fetched again.
-    QCoro::Task<Status> download(Movie movie, Progress onProgress, CopyControl control = {});
+    // Indexes the film for the account (title, record, account), copies the smallest variant of
+    // its stream into its folder, one segment at a time, then writes the local playlist and, last,
+    // the completion key: the copy exists only once it is whole. Segments already saved by an
+    // earlier attempt, or left by an expired copy, are kept and not fetched again.
+    QCoro::Task<Status> download(Movie movie, qint64 accountId, Progress onProgress,
+                                 CopyControl control = {});
     // What a copy of the film would take, from its smallest variant's bandwidth and its
     // playlist's length; none when the stream does not tell.
     QCoro::Task<std::optional<qint64>> estimateBytes(Movie movie);
@@ -149,6 +178,7 @@ public:
     // How long a transfer may receive nothing before it fails (30 s); tests shorten it.
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_client.setTimeout(timeout); }
     void setStreamAddress(StreamAddress address) { m_streamAddress = std::move(address); }
+    void setNotice(Notice notice) { m_notice = std::move(notice); }
 
     [[nodiscard]] QDateTime now() const { return m_clock(); }
     [[nodiscard]] PreferenceStore &store() { return m_store; }
@@ -181,6 +211,18 @@ private:
     // Fetches the next file not taken yet until none is left, the copy stops or one fails.
     QCoro::Task<> copyFiles(CopyRun &run);
 
+    struct Copy
+    {
+        qint64 movieId = 0;
+        DownloadedRental rental;
+    };
+    // The copies left playable, the others deleted.
+    QList<Copy> judgeCopies();
+    // The index entry, whatever the clock.
+    std::optional<DownloadedRental> readEntry(qint64 movieId);
+    [[nodiscard]] Movie indexedFilm(qint64 movieId) const;
+    // Indexes the film for the account; an earlier copy of it no longer counts.
+    Status beginCopy(const Movie &movie, qint64 accountId);
     void deleteFiles(qint64 movieId);
     // Refuses a copy that would not fit in what is left on the disk.
     [[nodiscard]] std::optional<Failure> checkFreeSpace(const QString &dir, qint64 estimatedBytes,
@@ -195,6 +237,7 @@ private:
     Clock m_clock;
     FreeSpaceProbe m_freeSpace = &RentalDownloadService::freeBytes;
     StreamAddress m_streamAddress = &ApiConstants::getMovieStreamUrl;
+    Notice m_notice;
     // Made on first use: the media store's plain client, without the service's token.
     MediaClient m_client;
 };

@@ -45,7 +45,7 @@ AsyncProvider::Fetch subscriptionMovies(MovieService &service)
 ProviderFamily::FetchFor rentedMovies(MovieService &service)
 {
     return [&service](qint64 userId) -> AsyncProvider::Fetch {
-        return [&service, userId] { return asValue(service.getRentedMoviesByUser(userId)); };
+        return [&service, userId] { return asValue(service.fetchRentedMovies(userId)); };
     };
 }
 

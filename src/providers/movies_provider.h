@@ -16,7 +16,8 @@ namespace MoviesProvider {
 [[nodiscard]] AsyncProvider::Fetch freeMovies(MovieService &service);
 [[nodiscard]] AsyncProvider::Fetch rentalMovies(MovieService &service);
 [[nodiscard]] AsyncProvider::Fetch subscriptionMovies(MovieService &service);
-// Keyed by the signed-in user's id.
+// Keyed by the signed-in user's id. Fails when the service cannot be reached or answers no list:
+// the rentals screen then shows the offline copies.
 [[nodiscard]] ProviderFamily::FetchFor rentedMovies(MovieService &service);
 
 // The list a provider holds; empty while it holds none.

@@ -74,15 +74,15 @@ QList<Movie> MovieService::readFreeMoviesAnswer(QByteArrayView json)
     return JsonRecords::readMessageArray<Movie>(json, &Movie::fromJson);
 }
 
-QList<Movie> MovieService::readMovieArrayAnswer(QByteArrayView json)
+std::optional<QList<Movie>> MovieService::readMovieArray(QByteArrayView json)
 {
     JsonReader reader(json);
     if (reader.peek() != JsonReader::Kind::Array)
-        return {};
+        return std::nullopt;
     auto movies = readMovies(reader);
     if (!reader.finish())
-        return {};
-    return movies.value_or(QList<Movie>());
+        return std::nullopt;
+    return movies;
 }
 
 QCoro::Task<Result<QList<Movie>>> MovieService::getAllMovies()
@@ -134,7 +134,10 @@ QCoro::Task<Result<QList<Movie>>> MovieService::fetchMovies(QString endpoint, Fo
     const auto answer = co_await m_client.getJsonText(endpoint, query);
     if (!answer.ok())
         co_return answer.failure();
-    co_return co_await readOffThread(&readMovieArrayAnswer, answer.value());
+    std::optional<QList<Movie>> movies = co_await readOffThread(&readMovieArray, answer.value());
+    if (!movies)
+        co_return Failure {QStringLiteral("Réponse illisible du service")};
+    co_return *std::move(movies);
 }
 
 QCoro::Task<qint64> MovieService::countLikes(qint64 movieId)

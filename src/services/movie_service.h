@@ -22,8 +22,9 @@ public:
     QCoro::Task<QList<Movie>> getRentalMovies();
     QCoro::Task<QList<Movie>> getSubscriptionMovies();
     QCoro::Task<QList<Movie>> getRentedMoviesByUser(qint64 userId);
-    // The same list, but a request that never got an answer (no network, service down) is a
-    // failure instead of an empty list.
+    // The same list, but a request that never got an answer (no network, service down), or an
+    // answer that is no list of films (the service's error), is a failure instead of an empty
+    // list.
     QCoro::Task<Result<QList<Movie>>> fetchRentedMovies(qint64 userId);
 
     // How many likes, and how many views, one film has. The getLikesData and getViewsData answers
@@ -45,15 +46,16 @@ public:
     [[nodiscard]] static Result<QList<Movie>> readAllMoviesAnswer(QByteArrayView json);
     // getFreeMovies: the films of the array under "message" of an object, else none.
     [[nodiscard]] static QList<Movie> readFreeMoviesAnswer(QByteArrayView json);
-    // The other lists: the films of a bare array, else none.
-    [[nodiscard]] static QList<Movie> readMovieArrayAnswer(QByteArrayView json);
+    // The other lists: the films of a bare array; none when the answer is not an array of
+    // readable films (the catching calls then give an empty list).
+    [[nodiscard]] static std::optional<QList<Movie>> readMovieArray(QByteArrayView json);
 
     [[nodiscard]] ApiClient &client() { return m_client; }
 
 private:
     // A list endpoint's films; empty on any failure.
     QCoro::Task<QList<Movie>> fetchMoviesAsList(QString endpoint);
-    // The same, with a request that got no answer as a failure.
+    // The same, with a request that got no answer, or an answer that is no list, as a failure.
     QCoro::Task<Result<QList<Movie>>> fetchMovies(QString endpoint, FormFields query);
     QCoro::Task<qint64> countStatistics(QString endpoint, qint64 movieId);
 

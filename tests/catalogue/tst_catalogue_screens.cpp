@@ -5,11 +5,13 @@
 #include "await_task.h"
 #include "keyboard.h"
 #include "recording_server.h"
+#include "rental_download_service.h"
 #include "router.h"
 #include "series_controller.h"
 #include "test_support.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QFont>
 #include <QQuickItem>
 #include <QTest>
@@ -34,6 +36,35 @@ QByteArray record(int id, const QString &title, const QString &type, const QStri
 QByteArray array(const QList<QByteArray> &elements)
 {
     return '[' + elements.join(',') + ']';
+}
+
+Movie rentedFilm(qint64 id, const QString &title, const QString &type)
+{
+    return Movie(id, title, type, {}, {}, {}, {}, QStringLiteral("Drame"), 1500.0,
+                 QStringLiteral("Location"), QStringLiteral("film_%1.m3u8").arg(id), {},
+                 QStringLiteral("poster_%1.jpg").arg(id));
+}
+
+// An offline copy completed at `completedAt`, with its playlist, indexed as a copy keeps it for
+// the account; without one, with its title alone, as an earlier version kept it.
+void keepCopy(AppContext &app, const Movie &film, std::optional<qint64> accountId,
+              const QDateTime &completedAt)
+{
+    PreferenceStore &store = app.preferences();
+    QVERIFY(store.writeText(RentalDownloadService::titleKey(film.id()), film.title()).ok());
+    if (accountId) {
+        QVERIFY(store
+                    .writeText(RentalDownloadService::filmKey(film.id()),
+                               QString::fromUtf8(film.toJson()))
+                    .ok());
+        QVERIFY(store.writeInt(RentalDownloadService::accountKey(film.id()), *accountId).ok());
+    }
+    QVERIFY(store
+                .writeInt(RentalDownloadService::completionKey(film.id()),
+                          completedAt.toMSecsSinceEpoch())
+                .ok());
+    QFile playlist(app.rentals().movieDir(film.id()) + QStringLiteral("/playlist.m3u8"));
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
 }
 
 const QString allMovies = QStringLiteral("getAllMovies");
@@ -296,6 +327,75 @@ private Q_SLOTS:
         QVERIFY(TestSupport::awaitTask(m_test->context().auth()->logout()).ok());
         QVERIFY(m_root->waitFor(QStringLiteral("signedOutView")));
         QVERIFY(!m_root->find(QStringLiteral("rentalsList")));
+    }
+
+    void withoutTheServiceTheRentalsAreTheAccountsCopies()
+    {
+        TestSupport::RefusingPort port;
+        m_test.reset();
+        m_test
+            = std::make_unique<TestContext>(AppContext::Options {.apiBaseUrl = port.apiBaseUrl()});
+        AppContext &app = m_test->context();
+        QVERIFY(TestSupport::awaitTask(app.prefs().saveSession(QStringLiteral("t"), 7)).ok());
+        const QDateTime now = app.rentals().now();
+        keepCopy(app, rentedFilm(21, QStringLiteral("Tilaï"), QStringLiteral("Film")), 7,
+                 now.addSecs(-3600));
+        keepCopy(app, rentedFilm(22, QStringLiteral("Kora"), QStringLiteral("Série")), 7,
+                 now.addSecs(-(70 * 60 + 30) * 60));
+        keepCopy(app, rentedFilm(24, QStringLiteral("Chez un autre"), QStringLiteral("Film")), 8,
+                 now);
+        keepCopy(app, rentedFilm(25, QStringLiteral("Expirée"), QStringLiteral("Film")), 7,
+                 now.addDays(-4));
+        keepCopy(app, rentedFilm(23, QStringLiteral("Yeelen"), QStringLiteral("Film")),
+                 std::nullopt, now);
+        // Its playlist gone, a copy could not play.
+        keepCopy(app, rentedFilm(26, QStringLiteral("Sans fichier"), QStringLiteral("Film")), 7,
+                 now);
+        QVERIFY(QFile::remove(app.rentals().movieDir(26) + QStringLiteral("/playlist.m3u8")));
+
+        show();
+        router().go(QStringLiteral("/rental"));
+        QQuickItem *list = m_root->waitFor(QStringLiteral("rentalsList"));
+        QVERIFY(list);
+        QTRY_COMPARE(TestSupport::filmTitles(list), (QStringList {"Kora", "Tilaï", "Yeelen"}));
+        QVERIFY(m_root->find(QStringLiteral("offlineBar")));
+        const QStringList texts = TestSupport::visibleTexts(m_root->window()->contentItem());
+        for (const QString &text : {QStringLiteral("Hors ligne — vos copies"),
+                                    QStringLiteral("Disponible hors-ligne — expire dans 1 h"),
+                                    QStringLiteral("Disponible hors-ligne — expire dans 2 j 22 h")})
+            QVERIFY2(texts.contains(text), qPrintable(text));
+        TestSupport::saveShot(m_root->window(), QStringLiteral("rentals-offline.png"));
+
+        // The filter reads the type the index keeps.
+        QObject *controller = m_root->find(QStringLiteral("rentalScreen"))
+                                  ->property("controller")
+                                  .value<QObject *>();
+        controller->setProperty("typeFilter", QStringLiteral("Série"));
+        QTRY_COMPARE(TestSupport::filmTitles(list), QStringList {"Kora"});
+        controller->setProperty("typeFilter", QStringLiteral("Tous"));
+        QTRY_COMPARE(TestSupport::filmTitles(list).size(), 3);
+
+        // A card opens the film's details from what the index keeps.
+        const QList<QQuickItem *> cards
+            = TestSupport::findAll(m_root->window()->contentItem(), QStringLiteral("wideCard"));
+        QCOMPARE(cards.size(), 3);
+        click(cards[1]);
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/movie/21"));
+        QCOMPARE(router().stack().constLast().data.value<Movie>(),
+                 rentedFilm(21, QStringLiteral("Tilaï"), QStringLiteral("Film")));
+        router().back();
+        settle();
+
+        // The service answers again: a pull gives its list, without the bar.
+        RecordingServer service(port.listen());
+        service.answer(rented,
+                       array({record(1, QStringLiteral("Sang d'Ébène"), QStringLiteral("Film"),
+                                     QStringLiteral("Drame"))}));
+        QMetaObject::invokeMethod(controller, "refresh");
+        QTRY_COMPARE(TestSupport::filmTitles(list), QStringList {"Sang d'Ébène"});
+        QVERIFY(!m_root->find(QStringLiteral("offlineBar")));
+        QVERIFY(!controller->property("offline").toBool());
+        m_root.reset();
     }
 
     void theKeyboardFindsAndOpensAFilm()

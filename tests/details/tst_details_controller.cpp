@@ -538,7 +538,7 @@ void TestDetailsController::downloadNeedsARentalAndFollowsTheCopy()
     QCOMPARE(controller.downloadProgress(), 1.0);
     QCOMPARE(controller.runningCopySize(), QString());
     QCOMPARE(controller.downloadState(), MovieDetailsController::DownloadState::Available);
-    QCOMPARE(controller.timeLeft(), u"3 j 0 h"_qs);
+    QCOMPARE(controller.availableText(), u"Disponible hors-ligne — expire dans 3 j 0 h"_qs);
     QCOMPARE(recorder.notices,
              (QList<std::pair<QString, bool>> {
                  {u"Téléchargement terminé — disponible 3 jours"_qs, true}}));
@@ -653,7 +653,7 @@ void TestDetailsController::downloadControlState()
         : std::nullopt;
     QCOMPARE(MovieDetailsController::downloadStateFor(downloading, copy, start), state);
     if (state == MovieDetailsController::DownloadState::Available)
-        QCOMPARE(MovieDetailsController::timeLeftText(copy->remaining(start)), timeLeft);
+        QCOMPARE(DownloadedRental::timeLeftText(copy->remaining(start)), timeLeft);
 }
 
 void TestDetailsController::copySizeIsToldBeforeTheCopy_data()

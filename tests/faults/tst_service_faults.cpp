@@ -41,7 +41,9 @@ struct Screen
     // The call its list comes from.
     QString endpoint;
     // What it shows when that call breaks: the catalogue's failure is the home screen's error
-    // panel; every other list reads a failed request as an empty one.
+    // panel; every other list reads a failed request as an empty one. (The rentals list shows the
+    // account's offline copies in its place, and there are none here: tst_catalogue_screens
+    // shows them.)
     Shown broken = Shown::Empty;
     bool signedIn = false;
 };

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     (void)MovieService::readAllMoviesAnswer(json);
     (void)MovieService::readFreeMoviesAnswer(json);
-    (void)MovieService::readMovieArrayAnswer(json);
+    (void)MovieService::readMovieArray(json);
     (void)EventService::readEvents(json);
     (void)EventService::readTickets(json);
     (void)EventService::readNotifications(json);

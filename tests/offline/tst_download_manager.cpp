@@ -69,7 +69,7 @@ void TestDownloadManager::cleanup()
 RentalDownload *TestDownloadManager::startAndHang()
 {
     m_server->stallOnce("/movies/yeelen/v/b.ts", 1000);
-    RentalDownload *job = downloads().start(film);
+    RentalDownload *job = downloads().start(film, 7);
     if (!QTest::qWaitFor([&] { return QFileInfo(dir() + "/seg_000001.ts.part").size() == 1000; },
                          TestSupport::eventTimeoutMs))
         return nullptr;
@@ -81,7 +81,7 @@ void TestDownloadManager::runsToCompletionOncePerFilm()
     QVERIFY(!downloads().job(movieId));
     QSignalSpy added(&downloads(), &DownloadManager::jobAdded);
 
-    RentalDownload *job = downloads().start(film);
+    RentalDownload *job = downloads().start(film, 7);
     QVERIFY(job);
     QCOMPARE(downloads().job(movieId), job);
     QCOMPARE(added.count(), 1);
@@ -90,7 +90,7 @@ void TestDownloadManager::runsToCompletionOncePerFilm()
     connect(job, &RentalDownload::statusChanged, this, [&] { states.append(job->status()); });
 
     // While it runs, starting again answers the same copy instead of a second one.
-    QCOMPARE(downloads().start(film), job);
+    QCOMPARE(downloads().start(film, 7), job);
     QCOMPARE(added.count(), 1);
 
     QTRY_COMPARE(job->status(), State::Completed);
@@ -107,7 +107,7 @@ void TestDownloadManager::failureKeepsItsErrorAndARetryReusesTheJob()
 {
     m_server->dropOnce("/movies/yeelen/v/c.ts", 100);
 
-    RentalDownload *job = downloads().start(film);
+    RentalDownload *job = downloads().start(film, 7);
     QTRY_COMPARE(job->status(), State::Failed);
     QVERIFY(!job->error().isEmpty());
     // Progress counts the segments that are whole, and the failed one is not among them.
@@ -116,7 +116,7 @@ void TestDownloadManager::failureKeepsItsErrorAndARetryReusesTheJob()
     QCOMPARE(job->progress(), whole.size() / 3.0);
     QVERIFY(!m_context->context().rentals().getRental(movieId));
 
-    QCOMPARE(downloads().start(film), job);
+    QCOMPARE(downloads().start(film, 7), job);
     QCOMPARE(job->status(), State::Preparing);
     QVERIFY(job->error().isEmpty());
     QTRY_COMPARE(job->status(), State::Completed);

@@ -41,7 +41,7 @@ int copyOnce(const QString &dataDir, const QString &streamUrl)
     HlsQualityService qualities;
     RentalDownloadService rentals(store, qualities, dataDir);
     rentals.setStreamAddress([streamUrl](const QString &) { return streamUrl; });
-    const Status copied = QCoro::waitFor(rentals.download(film(), [](double) {
+    const Status copied = QCoro::waitFor(rentals.download(film(), 7, [](double) {
         std::fputs("file\n", stdout);
         std::fflush(stdout);
     }));

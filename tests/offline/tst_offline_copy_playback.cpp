@@ -118,7 +118,7 @@ void TestOfflineCopyPlayback::copiedFilmPlaysWithTheServiceStopped()
     const Movie film = rentals.constFirst();
 
     // The stream is made by ffmpeg on its first request: allow for it.
-    RentalDownload *job = app.downloads()->start(film);
+    RentalDownload *job = app.downloads()->start(film, 7);
     QTRY_VERIFY_WITH_TIMEOUT(!job->running(), 100'000);
     QCOMPARE(job->status(), RentalDownload::State::Completed);
     QVERIFY(job->estimatedBytes() > 0);
@@ -226,7 +226,7 @@ void TestOfflineCopyPlayback::copiesOfOtherPackagersPlayOffline()
     });
     const Movie film(77, "Copie", "Film", {}, {}, {}, {}, {}, 1500.0, "Location", "pack.m3u8", {},
                      {});
-    const Status copied = TestSupport::awaitTask(rentals.download(film, {}));
+    const Status copied = TestSupport::awaitTask(rentals.download(film, 7, {}));
     QVERIFY2(copied.ok(), qPrintable(copied.ok() ? QString() : copied.failure().message));
     server.reset();
 

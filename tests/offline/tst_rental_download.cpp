@@ -32,6 +32,12 @@ QByteArray mediaPlaylist(const QString &variant, int segments)
     return text + "#EXT-X-ENDLIST\n";
 }
 
+Movie film()
+{
+    return Movie(movieId, "Tilaï", "Film", {}, {}, "Idrissa Ouedraogo", {}, "Drame", 1500.0,
+                 "Location", "film.m3u8", {}, "tilai.jpg");
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -118,10 +124,8 @@ void TestRentalDownload::serveStream(int segments)
 QCoro::Task<Status> TestRentalDownload::start(QList<double> *progress,
                                               RentalDownloadService::CopyControl control)
 {
-    const Movie movie(movieId, "Tilaï", "Film", {}, {}, {}, {}, {}, 1500.0, "Location", "film.m3u8",
-                      {}, {});
     return m_service->download(
-        movie,
+        film(), 7,
         [progress](double fraction) {
             if (progress)
                 progress->append(fraction);
@@ -355,6 +359,9 @@ void TestRentalDownload::secondAttemptFetchesOnlyWhatIsMissing()
         counted.append(i / 10.0);
     QCOMPARE(progress, counted);
     QVERIFY(!m_service->getRental(movieId));
+    // The index keeps the film and its account from the start; the copy counts only once whole.
+    QCOMPARE(m_store->readText(RentalDownloadService::titleKey(movieId)).value(), "Tilaï");
+    QCOMPARE(m_store->readInt(RentalDownloadService::accountKey(movieId)).value(), 7);
 
     // The next attempt fetches the rest, and nothing that was kept. (The transfers the failure
     // stopped may still reach the server's log after it is cleared: they were for the rest too.)
@@ -370,6 +377,9 @@ void TestRentalDownload::secondAttemptFetchesOnlyWhatIsMissing()
     QCOMPARE(progress, (QList<double> {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}));
     QCOMPARE(readAll(dir() + "/seg_000004.ts"), segmentBody("480", 4));
     QVERIFY(m_service->isAvailable(movieId));
+    const auto rental = m_service->getRental(movieId);
+    QCOMPARE(rental->film(), film());
+    QCOMPARE(rental->accountId(), 7);
 }
 
 void TestRentalDownload::partialFileOfAKilledRunIsNotASegment()

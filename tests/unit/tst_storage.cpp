@@ -1,5 +1,6 @@
 #include "decoded_image_cache.h"
 #include "hls_quality_service.h"
+#include "movie.h"
 #include "preference_store.h"
 #include "prefs_service.h"
 #include "rental_download_service.h"
@@ -96,6 +97,12 @@ private Q_SLOTS:
         QVERIFY(rental);
         QCOMPARE(rental->expiresAt(), now.addSecs(259'200));
         QCOMPARE(rental->playlistPath(), dir.path() + QStringLiteral("/rentals/3/playlist.m3u8"));
+        // An index of an earlier version, with the title alone: a film for rent, of no known
+        // account, every other field empty.
+        QCOMPARE(rental->film(),
+                 Movie(3, QStringLiteral("Film"), {}, {}, {}, {}, {}, {}, 0.0,
+                       QStringLiteral("Location"), {}, {}, {}));
+        QCOMPARE(rental->accountId(), 0);
 
         now = now.addSecs(259'200); // 10:00 three days later: still valid
         QVERIFY(rentals.isAvailable(3));
@@ -140,12 +147,16 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path() + QStringLiteral("/rentals/9")).exists());
         QVERIFY(QDir(dir.path() + QStringLiteral("/rentals/9")).isEmpty());
 
-        // The folder already gone: both keys still go.
+        // The folder already gone: every key of the index still goes.
         QVERIFY(store.writeInt(RentalDownloadService::completionKey(5), 1).ok());
         QVERIFY(store.writeText(RentalDownloadService::titleKey(5), QStringLiteral("T")).ok());
+        QVERIFY(store.writeText(RentalDownloadService::filmKey(5), QStringLiteral("{}")).ok());
+        QVERIFY(store.writeInt(RentalDownloadService::accountKey(5), 7).ok());
         rentals.deleteRental(5);
         QVERIFY(!store.readInt(RentalDownloadService::completionKey(5)).value());
         QVERIFY(!store.readText(RentalDownloadService::titleKey(5)).value());
+        QVERIFY(!store.readText(RentalDownloadService::filmKey(5)).value());
+        QVERIFY(!store.readInt(RentalDownloadService::accountKey(5)).value());
     }
 
     void decodedImagesAreBoundedByCountAndBytes()

@@ -174,7 +174,7 @@ Page {
                 Layout.fillWidth: true
                 color: AppTheme.grey
                 font.pixelSize: 12
-                text: "Disponible hors-ligne — expire dans " + downloadButton.details.timeLeft
+                text: downloadButton.details.availableText
             }
             IconButton {
                 objectName: "deleteCopyButton"

@@ -6,6 +6,7 @@ import Zelvano
 
 // "Mes locations": signed out, an invitation to sign in; signed in, the user's rented films,
 // searched by title and filtered by type, pulled to refresh. Follows the session as it changes.
+// When the service cannot be reached, the user's offline copies under a thin bar that says so.
 ScreenPage {
     id: screen
 
@@ -58,6 +59,23 @@ ScreenPage {
         visible: screen.controller.signedIn
         spacing: 0
 
+        Rectangle {
+            objectName: "offlineBar"
+            Layout.fillWidth: true
+            implicitHeight: offlineLabel.implicitHeight + 8
+            visible: screen.controller.offline
+            color: AppTheme.surface
+            Accessible.role: Accessible.StaticText
+            Accessible.name: offlineLabel.text
+
+            ThemedText {
+                id: offlineLabel
+                anchors.centerIn: parent
+                color: AppTheme.grey
+                font.pixelSize: 12
+                text: "Hors ligne — vos copies"
+            }
+        }
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12
@@ -108,7 +126,6 @@ ScreenPage {
             Layout.fillWidth: true
             Layout.fillHeight: true
             loading: screen.controller.state === RentalsController.Loading
-            failed: screen.controller.state === RentalsController.Error
 
             WideCardList {
                 id: rentals

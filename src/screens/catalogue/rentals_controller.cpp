@@ -6,21 +6,26 @@
 #include "catalogue_rules.h"
 #include "movies_provider.h"
 #include "provider_family.h"
+#include "rental_download_service.h"
 #include "router.h"
 
+#include <QFileInfo>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 RentalsController::RentalsController(QObject *parent)
-    : RentalsController(*AppContext::instance()->auth(),
-                        *AppContext::instance()->rentedMoviesProvider(),
-                        *AppContext::instance()->router(), parent)
+    : RentalsController(
+        *AppContext::instance()->auth(), *AppContext::instance()->rentedMoviesProvider(),
+        AppContext::instance()->rentals(), *AppContext::instance()->router(), parent)
 { }
 
-RentalsController::RentalsController(AuthNotifier &auth, ProviderFamily &rented, Router &router,
-                                     QObject *parent)
+RentalsController::RentalsController(AuthNotifier &auth, ProviderFamily &rented,
+                                     RentalDownloadService &copies, Router &router, QObject *parent)
     : QObject(parent)
     , m_auth(auth)
     , m_rented(rented)
+    , m_copies(copies)
     , m_router(router)
     , m_typeFilter(typeFilters().constFirst())
 {
@@ -88,6 +93,7 @@ void RentalsController::followSession()
     m_userId = provider ? *session.userId() : 0;
     // Another user's list is never shown, not even while this one's loads.
     setList({});
+    setOffline(false);
     if (m_provider) {
         connect(m_provider, &AsyncProvider::changed, this, &RentalsController::takeList);
         m_provider->watch();
@@ -104,10 +110,12 @@ void RentalsController::takeList()
         state = State::Data;
         QList<Movie> list = MoviesProvider::movies(*m_provider);
         // A change of the provider's flags alone leaves the same list: no need to filter again.
-        if (!list.isSharedWith(m_list) || m_list.isEmpty())
+        if (m_offline || !list.isSharedWith(m_list) || m_list.isEmpty())
             setList(std::move(list));
+        setOffline(false);
     } else if (m_provider && m_provider->hasError()) {
-        state = State::Error;
+        state = State::Data;
+        takeCopies();
     }
     if (state != m_state) {
         m_state = state;
@@ -115,14 +123,52 @@ void RentalsController::takeList()
     }
 }
 
-void RentalsController::setList(QList<Movie> list)
+void RentalsController::takeCopies()
+{
+    QList<DownloadedRental> copies = m_copies.listAll();
+    // Another account's copies stay hidden, and so do those that could not play.
+    const auto unshown = [this](const DownloadedRental &copy) {
+        return (copy.accountId() != 0 && copy.accountId() != m_userId)
+            || !QFileInfo::exists(copy.playlistPath());
+    };
+    copies.removeIf(unshown);
+    std::sort(copies.begin(), copies.end(), [](const auto &a, const auto &b) {
+        return a.film().title().localeAwareCompare(b.film().title()) < 0;
+    });
+    QList<Movie> films;
+    QHash<qint64, QString> lines;
+    const QDateTime now = m_copies.now();
+    for (const DownloadedRental &copy : std::as_const(copies)) {
+        films.append(copy.film());
+        lines.insert(copy.film().id(), DownloadedRental::availableText(copy.remaining(now)));
+    }
+    setList(std::move(films), std::move(lines));
+    setOffline(!copies.isEmpty());
+}
+
+void RentalsController::setList(QList<Movie> list, QHash<qint64, QString> subtitles)
 {
     m_list = std::move(list);
+    m_subtitles = std::move(subtitles);
     applyFilters();
     Q_EMIT emptyTextChanged();
 }
 
+void RentalsController::setOffline(bool offline)
+{
+    if (offline == m_offline)
+        return;
+    m_offline = offline;
+    Q_EMIT offlineChanged();
+}
+
 void RentalsController::applyFilters()
 {
-    m_rentals.setMovies(CatalogueRules::filterRentals(m_list, m_query, m_typeFilter));
+    QList<Movie> shown = CatalogueRules::filterRentals(m_list, m_query, m_typeFilter);
+    QStringList subtitles;
+    if (!m_subtitles.isEmpty()) {
+        for (const Movie &movie : std::as_const(shown))
+            subtitles.append(m_subtitles.value(movie.id()));
+    }
+    m_rentals.setMovies(std::move(shown), std::move(subtitles));
 }

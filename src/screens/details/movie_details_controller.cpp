@@ -58,8 +58,9 @@ DetailsServices DetailsServices::fromContext(AppContext &context)
         .currentPlan
         = [subscriptions](qint64 userId) { return subscriptions->getPlanByUser(userId); },
         .download =
-            [downloads](const Movie &movie, std::function<void(double)> onProgress) {
-                return follow(downloads->start(movie), std::move(onProgress));
+            [downloads, auth](const Movie &movie, std::function<void(double)> onProgress) {
+                return follow(downloads->start(movie, auth->state().userId().value_or(0)),
+                              std::move(onProgress));
             },
         .copyRunning =
             [downloads](qint64 movieId) {
@@ -91,7 +92,7 @@ MovieDetailsController::MovieDetailsController(DetailsServices services, QObject
     , m_services(std::move(services))
 {
     m_clockTick.setInterval(std::chrono::minutes(1));
-    connect(&m_clockTick, &QTimer::timeout, this, &MovieDetailsController::downloadStateChanged);
+    connect(&m_clockTick, &QTimer::timeout, this, &MovieDetailsController::loadRentalStatus);
 }
 
 void MovieDetailsController::setMovie(const Movie &movie)
@@ -148,16 +149,6 @@ MovieDetailsController::DownloadState MovieDetailsController::downloadStateFor(
     return DownloadState::Absent;
 }
 
-QString MovieDetailsController::timeLeftText(std::chrono::milliseconds remaining)
-{
-    const auto days = std::chrono::duration_cast<std::chrono::days>(remaining).count();
-    const auto hours
-        = std::chrono::duration_cast<std::chrono::hours>(remaining).count() - 24 * days;
-    if (days == 0)
-        return QStringLiteral("%1 h").arg(hours);
-    return QStringLiteral("%1 j %2 h").arg(days).arg(hours);
-}
-
 QString MovieDetailsController::runningCopySize() const
 {
     return m_isDownloading ? m_services.runningCopySize(m_movie.id()) : QString();
@@ -168,11 +159,11 @@ MovieDetailsController::DownloadState MovieDetailsController::downloadState() co
     return downloadStateFor(m_isDownloading, m_rental, m_services.rentals->now());
 }
 
-QString MovieDetailsController::timeLeft() const
+QString MovieDetailsController::availableText() const
 {
     if (downloadState() != DownloadState::Available)
         return {};
-    return timeLeftText(m_rental->remaining(m_services.rentals->now()));
+    return DownloadedRental::availableText(m_rental->remaining(m_services.rentals->now()));
 }
 
 QCoro::Task<> MovieDetailsController::loadStats()

@@ -71,7 +71,7 @@ class MovieDetailsController : public QObject, public QQmlParserStatus
     // empty until known.
     Q_PROPERTY(QString runningCopySize READ runningCopySize NOTIFY downloadProgressChanged)
     Q_PROPERTY(DownloadState downloadState READ downloadState NOTIFY downloadStateChanged)
-    Q_PROPERTY(QString timeLeft READ timeLeft NOTIFY downloadStateChanged)
+    Q_PROPERTY(QString availableText READ availableText NOTIFY downloadStateChanged)
     // Before a copy is made: its size and the room on the disk ("Environ 246 Mo · 12,3 Go
     // libres"); empty until both are known.
     Q_PROPERTY(QString copySize READ copySize NOTIFY copySizeChanged)
@@ -159,8 +159,8 @@ public:
     [[nodiscard]] double downloadProgress() const { return m_downloadProgress; }
     [[nodiscard]] QString runningCopySize() const;
     [[nodiscard]] DownloadState downloadState() const;
-    // "2 j 23 h", "5 h": the copy's time left while it is available, else empty.
-    [[nodiscard]] QString timeLeft() const;
+    // "Disponible hors-ligne — expire dans 2 j 23 h" while the copy is available, else empty.
+    [[nodiscard]] QString availableText() const;
     [[nodiscard]] const QString &copySize() const { return m_copySize; }
     [[nodiscard]] static QString copySizeText(qint64 copyBytes, qint64 freeBytes);
 
@@ -169,8 +169,6 @@ public:
     [[nodiscard]] static DownloadState
     downloadStateFor(bool isDownloading, const std::optional<DownloadedRental> &rental,
                      const QDateTime &now);
-    // Whole days and the whole hours beyond them: "2 j 23 h", or "0 h" under a day.
-    [[nodiscard]] static QString timeLeftText(std::chrono::milliseconds remaining);
 
     // Loads the counts and, for a rental film, its offline copy; the screen does it when it opens.
     void open();
@@ -229,6 +227,7 @@ private:
     bool m_isDownloading = false;
     QString m_copySize;
     double m_downloadProgress = 0.0;
-    // The time left counts down while the screen stays open, and a copy expires under it.
+    // The time left counts down while the screen stays open, and the copy is looked at again: it
+    // expires under it, and a clock wound back takes it away.
     QTimer m_clockTick;
 };
