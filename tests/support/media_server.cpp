@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace TestSupport {
 
 namespace {
@@ -103,9 +105,12 @@ QString makeHlsMedia(const QString &dir, int seconds)
         + words("-master_pl_name film.m3u8 -var_stream_map")
         + QStringList {QStringLiteral("v:0,a:0,name:240p v:1,a:1,name:360p v:2,a:2,name:480p"),
                        film + QStringLiteral("/%v/index.m3u8")};
+    // A trailer of 12 s whatever the film's length: one of 40 s (its index after its pictures, on
+    // this server that serves no ranges) showed no first frame within a minute.
     const QStringList trailer = start
-        + QStringList {QStringLiteral("testsrc=size=640x360:rate=25:duration=") + duration} + x264
-        + QStringList {trailers + QStringLiteral("/trailer.mp4")};
+        + QStringList {QStringLiteral("testsrc=size=640x360:rate=25:duration=")
+                       + QString::number(std::min(seconds, 12))}
+        + x264 + QStringList {trailers + QStringLiteral("/trailer.mp4")};
     // The same picture as other packagers write it: fMP4 segments after an init section, in 4:4:4.
     const QString fmp4 = QDir(dir).filePath(QStringLiteral("movies/fmp4"));
     const QStringList fragmented = start
