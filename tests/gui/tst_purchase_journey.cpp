@@ -149,7 +149,12 @@ void TestPurchaseJourney::rentOnThePaymentPageThenFindItInMyRentals()
     QObject *web
         = m_root->waitFor(QStringLiteral("paymentPage"))->property("view").value<QObject *>();
     QVERIFY(web);
-    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 60000);
+    // The page opens once the service has answered its intent: before that the view is not
+    // loading either, and the page would replace the address set below.
+    QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
+                                 && web->property("title").toString()
+                                     == QStringLiteral("Paiement — ZELVANO"),
+                             60000);
     const QUrl unknown(ApiConstants::paymentSuccessUrl()
                        + QStringLiteral("?type=newLocation&reference=INCONNUE"));
     QSignalSpy said(m_app->context().snackbar(), &Snackbar::changed);
