@@ -270,10 +270,12 @@ std::optional<DownloadedRental> RentalDownloadService::getRental(qint64 movieId)
     return std::nullopt;
 }
 
-bool RentalDownloadService::isAvailable(qint64 movieId)
+std::optional<DownloadedRental> RentalDownloadService::availableRental(qint64 movieId)
 {
-    const auto rental = getRental(movieId);
-    return rental && QFileInfo::exists(rental->playlistPath());
+    auto rental = getRental(movieId);
+    if (rental && !QFileInfo::exists(rental->playlistPath()))
+        rental.reset();
+    return rental;
 }
 
 QList<DownloadedRental> RentalDownloadService::listAll()

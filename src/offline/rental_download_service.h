@@ -109,8 +109,9 @@ public:
     // None when no copy was completed or when it is no longer playable. Creates the film's
     // folder.
     std::optional<DownloadedRental> getRental(qint64 movieId);
-    // A playable copy whose playlist exists.
-    bool isAvailable(qint64 movieId);
+    // A playable copy whose playlist exists: the copy, or none.
+    std::optional<DownloadedRental> availableRental(qint64 movieId);
+    bool isAvailable(qint64 movieId) { return availableRental(movieId).has_value(); }
     // Every playable copy.
     QList<DownloadedRental> listAll();
     // At start and hourly while the application runs.

@@ -292,9 +292,9 @@ QCoro::Task<> MovieDetailsController::play()
             facts.rented = !rented.ok()               ? Rented::NoAnswer
                 : holds(rented.value(), m_movie.id()) ? Rented::Holds
                                                       : Rented::Lacks;
-            // An expired copy is deleted by the availability check.
-            if (facts.rented != Rented::Lacks && m_services.rentals->isAvailable(m_movie.id()))
-                copy = m_services.rentals->getRental(m_movie.id());
+            // An expired copy is deleted by the lookup, which judges every copy once.
+            if (facts.rented != Rented::Lacks)
+                copy = m_services.rentals->availableRental(m_movie.id());
             facts.copyAvailable = copy.has_value();
         } else {
             facts.plan = co_await m_services.currentPlan(*userId);
