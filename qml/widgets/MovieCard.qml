@@ -19,6 +19,9 @@ AbstractButton {
     readonly property string priceLine: MovieCardFormat.priceLine(movie)
     // The focus ring; a list that moves its current card with the arrow keys shows it there.
     property bool focusShown: visualFocus
+    // How far the film was watched, from 0 to 1, as a thin red bar under the poster; none when
+    // below 0.
+    property real progress: -1
 
     implicitWidth: Number.isFinite(cardWidth) ? cardWidth : 0
     implicitHeight: content.implicitHeight
@@ -126,7 +129,28 @@ AbstractButton {
             }
         }
 
-        Item { width: 1; height: 6 }
+        Item {
+            width: card.width
+            height: 6
+
+            Rectangle {
+                objectName: "progressTrack"
+                visible: card.progress >= 0
+                y: 2
+                width: parent.width
+                height: 3
+                radius: 1.5
+                color: AppTheme.field
+
+                Rectangle {
+                    objectName: "progressBar"
+                    width: parent.width * Math.min(1, Math.max(0, card.progress))
+                    height: parent.height
+                    radius: parent.radius
+                    color: AppTheme.primary
+                }
+            }
+        }
 
         ThemedText {
             width: card.width

@@ -9,6 +9,8 @@ Item {
     id: section
 
     property string title
+    // A row with no page of its own has no "Voir tout".
+    property bool seeAllShown: true
     signal seeAll()
 
     implicitHeight: row.implicitHeight + 20 + 10
@@ -32,6 +34,7 @@ Item {
 
         Button {
             objectName: "seeAllButton"
+            visible: section.seeAllShown
             flat: true
             text: "Voir tout"
             Material.foreground: AppTheme.primary

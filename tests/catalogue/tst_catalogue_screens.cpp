@@ -1,6 +1,7 @@
 // The catalogue screens in the real main window: the streaming screen opened above the home
 // screen and back, its search and tabs down to an episode's details, the three states of each
-// list, the rentals following the session, and the keyboard.
+// list, the rentals following the session, the home row of the films left part-way, and the
+// keyboard.
 
 #include "await_task.h"
 #include "keyboard.h"
@@ -11,6 +12,7 @@
 #include "test_support.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QFile>
 #include <QFont>
 #include <QQuickItem>
@@ -396,6 +398,53 @@ private Q_SLOTS:
         QVERIFY(!m_root->find(QStringLiteral("offlineBar")));
         QVERIFY(!controller->property("offline").toBool());
         m_root.reset();
+    }
+
+    // A film left part-way heads the home page in "Reprendre", its bar at its progress; its
+    // context menu, from the keyboard, takes it out, and the row leaves with its last film.
+    void aFilmLeftPartWayIsResumedFromTheFirstRow()
+    {
+        PrefsService &prefs = m_test->context().prefs();
+        // A position kept alone, as earlier versions kept them, and one of a film no longer in
+        // the catalogue: no row.
+        QVERIFY(prefs.savePlaybackPosition(2, 20'000).ok());
+        QVERIFY(prefs.savePlaybackPosition(99, 20'000, 40'000, QDateTime::currentDateTime()).ok());
+        show();
+        QQuickItem *streaming = m_root->waitFor(QStringLiteral("streamingSection"));
+        QVERIFY(streaming);
+        QVERIFY(!m_root->find(QStringLiteral("resumeSection")));
+
+        // The player keeps where the viewer stopped, with the film's length.
+        QVERIFY(prefs.savePlaybackPosition(1, 16'000, 40'000, QDateTime::currentDateTime()).ok());
+        QQuickItem *resume = m_root->waitFor(QStringLiteral("resumeSection"));
+        QVERIFY(resume);
+        QVERIFY(resume->y() < streaming->y());
+        QQuickItem *row = TestSupport::findAll(resume, QStringLiteral("movieRow")).value(0);
+        QCOMPARE(TestSupport::filmTitles(row), QStringList {"Sang d'Ébène"});
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(row, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card),
+                                              Q_ARG(int, 0))
+                    && card);
+        QQuickItem *bar = TestSupport::findAll(card, QStringLiteral("progressBar")).value(0);
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->width(), card->width() * 0.4);
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Name),
+                 QStringLiteral("Reprendre — Sang d'Ébène, 40 %"));
+        TestSupport::saveShot(m_root->window(), QStringLiteral("home-resume.png"));
+
+        // The Menu key opens the card's menu; Enter takes "Retirer de la liste".
+        card->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_root->window(), Qt::Key_Menu);
+        QQuickItem *remove = nullptr;
+        QTRY_VERIFY((remove = m_root->find(QStringLiteral("removeFromList")))
+                    && remove->isVisible());
+        // A menu item reads its text as its name.
+        QCOMPARE(remove->property("text").toString(), QStringLiteral("Retirer de la liste"));
+        QTRY_VERIFY(remove->hasActiveFocus());
+        QTest::keyClick(m_root->window(), Qt::Key_Return);
+        QTRY_VERIFY(!m_root->find(QStringLiteral("resumeSection")));
+        QCOMPARE(prefs.getPlaybackPosition(1).value(), 0);
+        QCOMPARE(prefs.getPlaybackPosition(2).value(), 20'000);
     }
 
     void theKeyboardFindsAndOpensAFilm()

@@ -79,6 +79,49 @@ private Q_SLOTS:
         QVERIFY(reread.readInt(RentalDownloadService::completionKey(7)).value().has_value());
     }
 
+    // Positions are kept with the film's length and the moment they were left; a file of an
+    // earlier version, with positions alone, still resumes them but lists none.
+    void positionsKeepTheirLengthAndMoment()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.json"));
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write(R"({"pos_4": 12000, "pos_file_/films/a.mkv": 5000, "userId": 7})");
+        }
+        PreferenceStore store(path);
+        PrefsService prefs(store);
+        QCOMPARE(prefs.getPlaybackPosition(4).value(), 12'000);
+        QCOMPARE(prefs.playbackPositions(), QList<PlaybackPosition>());
+
+        const QDateTime leftAt = QDateTime::fromMSecsSinceEpoch(1'765'000'000'000);
+        int changes = 0;
+        connect(&prefs, &PrefsService::playbackPositionsChanged, this, [&] { ++changes; });
+        QVERIFY(prefs.savePlaybackPosition(4, 16'000, 40'000, leftAt).ok());
+        QVERIFY(prefs.savePlaybackPosition(9, 3'000, 40'000, leftAt.addSecs(60)).ok());
+        QCOMPARE(changes, 2);
+        PreferenceStore reread(path);
+        QList<PlaybackPosition> listed = PrefsService(reread).playbackPositions();
+        std::sort(listed.begin(), listed.end(),
+                  [](const auto &a, const auto &b) { return a.movieId < b.movieId; });
+        QCOMPARE(listed,
+                 (QList<PlaybackPosition> {{4, 16'000, 40'000, leftAt},
+                                           {9, 3'000, 40'000, leftAt.addSecs(60)}}));
+
+        // Saved again without a length, the film keeps its position but leaves the list.
+        QVERIFY(prefs.savePlaybackPosition(9, 4'000).ok());
+        QCOMPARE(prefs.getPlaybackPosition(9).value(), 4'000);
+        QCOMPARE(prefs.playbackPositions().size(), 1);
+        // Forgotten, it starts from its beginning; the other positions stay.
+        QVERIFY(prefs.forgetPlaybackPosition(4).ok());
+        QCOMPARE(changes, 4);
+        QCOMPARE(prefs.getPlaybackPosition(4).value(), 0);
+        QCOMPARE(prefs.playbackPositions(), QList<PlaybackPosition>());
+        QCOMPARE(prefs.getPlaybackPosition(QStringLiteral("/films/a.mkv")).value(), 5'000);
+        QCOMPARE(store.keys(), (QStringList {"pos_9", "pos_file_/films/a.mkv", "userId"}));
+    }
+
     void offlineCopyExpiresAfterExactlyThreeDays()
     {
         QTemporaryDir dir;

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Zelvano
 
-// The first tab: the brand bar, the featured carousel and the rows "En streaming",
+// The first tab: the brand bar, the featured carousel and the rows "Reprendre", "En streaming",
 // "En location" and "Essai gratuit". HomeController decides; this file and its parts
-// (HomeTopBar, FeaturedCarousel, RowSection) lay out and forward gestures.
+// (HomeTopBar, FeaturedCarousel, ResumeSection, RowSection) lay out and forward gestures.
 Item {
     id: screen
 
@@ -92,6 +92,10 @@ Item {
                     width: column.width
                     controller: body.controller
                     visible: body.controller.featured.count > 0
+                }
+                ResumeSection {
+                    objectName: "resumeSection"
+                    row: body.controller.resumeRow
                 }
                 RowSection {
                     objectName: "streamingSection"

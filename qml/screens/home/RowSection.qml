@@ -16,44 +16,13 @@ Column {
         onSeeAll: section.row.seeAll()
     }
 
-    ListView {
-        id: cards
-
-        objectName: "movieRow"
+    CardRow {
         width: section.width
-        height: 250
-        orientation: ListView.Horizontal
-        leftMargin: 16
-        rightMargin: 16
-        spacing: 12
         model: section.row
-        boundsBehavior: Flickable.StopAtBounds
-        Accessible.role: Accessible.List
         Accessible.name: section.row.title
 
-        delegate: MovieCard {
-            required property int index
-
-            cardWidth: 120
-            posterHeight: 180
+        delegate: RowCard {
             onClicked: section.row.open(index)
-            onActiveFocusChanged: {
-                if (activeFocus)
-                    ListView.view.positionViewAtIndex(index, ListView.Contain)
-            }
-        }
-
-        // Shift with the vertical wheel scrolls the row; the plain wheel scrolls the page.
-        WheelHandler {
-            orientation: Qt.Vertical
-            acceptedModifiers: Qt.ShiftModifier
-            target: null
-            onWheel: event => {
-                const end = Math.max(cards.originX - cards.leftMargin,
-                                     cards.originX + cards.contentWidth + cards.rightMargin - cards.width)
-                cards.contentX = Math.max(cards.originX - cards.leftMargin,
-                                          Math.min(end, cards.contentX - event.angleDelta.y))
-            }
         }
     }
 }

@@ -119,9 +119,22 @@ Status PreferenceStore::writeText(const QString &key, const QString &value)
     return write(key, value);
 }
 
+Status PreferenceStore::writeInts(const QList<std::pair<QString, qint64>> &values)
+{
+    for (const auto &[key, value] : values)
+        m_settings->setValue(key, QVariant::fromValue<qlonglong>(value));
+    return sync();
+}
+
 Status PreferenceStore::remove(const QString &key)
 {
-    m_settings->remove(key);
+    return remove(QStringList {key});
+}
+
+Status PreferenceStore::remove(const QStringList &keys)
+{
+    for (const QString &key : keys)
+        m_settings->remove(key);
     return sync();
 }
 

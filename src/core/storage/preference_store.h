@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The key-value preference store: typed values (boolean, integer, text) in a JSON file that only
 // its owner can read. A key read with another type than the one asked for is a failed read.
@@ -26,7 +27,10 @@ public:
     Status writeBool(const QString &key, bool value);
     Status writeInt(const QString &key, qint64 value);
     Status writeText(const QString &key, const QString &value);
+    // Several integers in one write of the file.
+    Status writeInts(const QList<std::pair<QString, qint64>> &values);
     Status remove(const QString &key);
+    Status remove(const QStringList &keys);
 
     // Every key in the store's order.
     [[nodiscard]] QStringList keys() const;

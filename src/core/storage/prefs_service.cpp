@@ -12,9 +12,23 @@ const QString keyUserId = QStringLiteral("userId");
 const QString keyToken = QStringLiteral("token");
 const QString keychainService = QStringLiteral("ZELVANO");
 
+const QString positionPrefix = QStringLiteral("pos_");
+
 QString positionKey(qint64 movieId)
 {
-    return QStringLiteral("pos_") + QString::number(movieId);
+    return positionPrefix + QString::number(movieId);
+}
+
+// Beside the position (its key unchanged since the first version): the film's length and when
+// the position was kept, both in milliseconds.
+QString lengthKey(qint64 movieId)
+{
+    return QStringLiteral("pos_len_") + QString::number(movieId);
+}
+
+QString savedAtKey(qint64 movieId)
+{
+    return QStringLiteral("pos_at_") + QString::number(movieId);
 }
 
 QString filePositionKey(const QString &filePath)
@@ -194,9 +208,20 @@ Result<bool> PrefsService::isConnected() const
     return stored.value().value_or(false);
 }
 
-Status PrefsService::savePlaybackPosition(qint64 movieId, qint64 positionMs)
+Status PrefsService::savePlaybackPosition(qint64 movieId, qint64 positionMs, qint64 lengthMs,
+                                          const QDateTime &savedAt)
 {
-    return m_store.writeInt(positionKey(movieId), positionMs);
+    const bool complete = lengthMs > 0 && savedAt.isValid();
+    Status status = complete
+        ? m_store.writeInts({{positionKey(movieId), positionMs},
+                             {lengthKey(movieId), lengthMs},
+                             {savedAtKey(movieId), savedAt.toMSecsSinceEpoch()}})
+        : m_store.writeInt(positionKey(movieId), positionMs);
+    // A length kept earlier may not be this one's.
+    if (status.ok() && !complete)
+        status = m_store.remove(QStringList {lengthKey(movieId), savedAtKey(movieId)});
+    Q_EMIT playbackPositionsChanged();
+    return status;
 }
 
 Result<qint64> PrefsService::getPlaybackPosition(qint64 movieId) const
@@ -205,6 +230,36 @@ Result<qint64> PrefsService::getPlaybackPosition(qint64 movieId) const
     if (!stored.ok())
         return stored.failure();
     return stored.value().value_or(0);
+}
+
+QList<PlaybackPosition> PrefsService::playbackPositions() const
+{
+    QList<PlaybackPosition> positions;
+    for (const QString &key : m_store.keys()) {
+        if (!key.startsWith(positionPrefix))
+            continue;
+        bool isFilm = false;
+        const qint64 movieId = QStringView(key).sliced(positionPrefix.size()).toLongLong(&isFilm);
+        if (!isFilm)
+            continue;
+        const auto position = m_store.readInt(key);
+        const auto length = m_store.readInt(lengthKey(movieId));
+        const auto savedAt = m_store.readInt(savedAtKey(movieId));
+        if (!position.ok() || !length.ok() || !savedAt.ok() || !position.value() || !length.value()
+            || !savedAt.value())
+            continue;
+        positions.append({movieId, *position.value(), *length.value(),
+                          QDateTime::fromMSecsSinceEpoch(*savedAt.value())});
+    }
+    return positions;
+}
+
+Status PrefsService::forgetPlaybackPosition(qint64 movieId)
+{
+    const Status status = m_store.remove(
+        QStringList {positionKey(movieId), lengthKey(movieId), savedAtKey(movieId)});
+    Q_EMIT playbackPositionsChanged();
+    return status;
 }
 
 Status PrefsService::savePlaybackPosition(const QString &filePath, qint64 positionMs)

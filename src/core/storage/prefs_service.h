@@ -4,6 +4,9 @@
 #include "result.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -31,11 +34,24 @@ public:
     [[nodiscard]] static std::unique_ptr<TokenKeychain> system();
 };
 
+// Where a film was left: its position, its length and when it was left, as the player kept them.
+struct PlaybackPosition
+{
+    qint64 movieId = 0;
+    qint64 positionMs = 0;
+    qint64 lengthMs = 0;
+    QDateTime savedAt = {};
+
+    friend bool operator==(const PlaybackPosition &, const PlaybackPosition &) = default;
+};
+
 // The session (flag, user id, bearer token) and the resume position of every film.
 // The token is a secret: it goes to the keychain when one answers, and otherwise to the
 // owner-only preference file. It is never logged, and read only while a session is stored.
-class PrefsService
+class PrefsService : public QObject
 {
+    Q_OBJECT
+
 public:
     // Without a keychain, the token is kept in the preference file.
     explicit PrefsService(PreferenceStore &store, std::unique_ptr<TokenKeychain> keychain = {});
@@ -49,13 +65,25 @@ public:
     // deleted now (at start). Until then the keychain is not read: the file holds the token.
     QCoro::Task<> finishSignOut();
 
-    Status savePlaybackPosition(qint64 movieId, qint64 positionMs);
+    // A film's position; with its length (greater than 0) and the moment it was left, the film
+    // is among the positions listed, otherwise a length kept earlier is forgotten.
+    Status savePlaybackPosition(qint64 movieId, qint64 positionMs, qint64 lengthMs = 0,
+                                const QDateTime &savedAt = {});
     [[nodiscard]] Result<qint64> getPlaybackPosition(qint64 movieId) const;
+    // The films whose position was kept with its length and moment, in no particular order.
+    // Positions of earlier versions, kept alone, are not among them.
+    [[nodiscard]] QList<PlaybackPosition> playbackPositions() const;
+    // The film starts from its beginning next time.
+    Status forgetPlaybackPosition(qint64 movieId);
     // Files outside the catalogue keep their position under their own path.
     Status savePlaybackPosition(const QString &filePath, qint64 positionMs);
     [[nodiscard]] Result<qint64> getPlaybackPosition(const QString &filePath) const;
 
     [[nodiscard]] PreferenceStore &store() { return m_store; }
+
+Q_SIGNALS:
+    // A film's position was kept or forgotten.
+    void playbackPositionsChanged();
 
 private:
     PreferenceStore &m_store;

@@ -15,6 +15,7 @@ HomeServices HomeServices::fromContext(AppContext &context)
             .streamingMovies = context.subscriptionMoviesProvider(),
             .rentalMovies = context.rentalMoviesProvider(),
             .freeMovies = context.freeMoviesProvider(),
+            .prefs = &context.prefs(),
             .router = context.router()};
 }
 
@@ -26,6 +27,7 @@ HomeController::HomeController(const HomeServices &services, QObject *parent)
     : QObject(parent)
     , m_allMovies(*services.allMovies)
     , m_router(*services.router)
+    , m_resumeRow(m_allMovies, *services.prefs, m_router)
     , m_streamingRow(QStringLiteral("En streaming"), QStringLiteral("/streaming"),
                      *services.streamingMovies, m_router)
     , m_rentalRow(QStringLiteral("En location"), QStringLiteral("/rental-catalog"),
@@ -35,8 +37,8 @@ HomeController::HomeController(const HomeServices &services, QObject *parent)
     , m_refreshed(
           {&m_allMovies, services.streamingMovies, services.rentalMovies, services.freeMovies})
 {
-    for (QObject *model :
-         std::initializer_list<QObject *> {&m_featured, &m_streamingRow, &m_rentalRow, &m_freeRow})
+    for (QObject *model : std::initializer_list<QObject *> {
+             &m_featured, &m_resumeRow, &m_streamingRow, &m_rentalRow, &m_freeRow})
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
 
     m_advanceTimer.setInterval(advanceInterval);

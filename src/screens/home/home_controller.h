@@ -2,6 +2,7 @@
 
 #include "home_row.h"
 #include "movie_list_model.h"
+#include "resume_row.h"
 
 #include <QObject>
 #include <QSize>
@@ -12,6 +13,7 @@
 
 class AppContext;
 class AsyncProvider;
+class PrefsService;
 class Router;
 
 // The lists the home screen shows and the router its pages open through.
@@ -21,19 +23,23 @@ struct HomeServices
     AsyncProvider *streamingMovies = nullptr;
     AsyncProvider *rentalMovies = nullptr;
     AsyncProvider *freeMovies = nullptr;
+    // The films' resume positions, for the row "Reprendre".
+    PrefsService *prefs = nullptr;
     Router *router = nullptr;
 
     [[nodiscard]] static HomeServices fromContext(AppContext &context);
 };
 
 // The home screen's state and handlers: the all-films list (loading, error or data), the
-// featured carousel and its automatic advance, the three rows, refresh and navigation.
+// featured carousel and its automatic advance, the row "Reprendre" of the films left part-way,
+// the three rows of the catalogue, refresh and navigation.
 class HomeController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(MovieListModel *featured READ featured CONSTANT)
+    Q_PROPERTY(ResumeRow *resumeRow READ resumeRow CONSTANT)
     Q_PROPERTY(HomeRow *streamingRow READ streamingRow CONSTANT)
     Q_PROPERTY(HomeRow *rentalRow READ rentalRow CONSTANT)
     Q_PROPERTY(HomeRow *freeRow READ freeRow CONSTANT)
@@ -51,6 +57,7 @@ public:
 
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] MovieListModel *featured() { return &m_featured; }
+    [[nodiscard]] ResumeRow *resumeRow() { return &m_resumeRow; }
     [[nodiscard]] HomeRow *streamingRow() { return &m_streamingRow; }
     [[nodiscard]] HomeRow *rentalRow() { return &m_rentalRow; }
     [[nodiscard]] HomeRow *freeRow() { return &m_freeRow; }
@@ -93,6 +100,7 @@ private:
     AsyncProvider &m_allMovies;
     Router &m_router;
     MovieListModel m_featured;
+    ResumeRow m_resumeRow;
     HomeRow m_streamingRow;
     HomeRow m_rentalRow;
     HomeRow m_freeRow;

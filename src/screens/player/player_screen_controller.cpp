@@ -428,7 +428,8 @@ void PlayerScreenController::savePosition()
     if (m_source->resumesByPath())
         m_services.prefs->savePlaybackPosition(m_source->address(), position);
     else
-        m_services.prefs->savePlaybackPosition(m_source->movie().id(), position);
+        m_services.prefs->savePlaybackPosition(m_source->movie().id(), position,
+                                               player()->duration(), m_services.now());
 }
 
 void PlayerScreenController::enterPip()

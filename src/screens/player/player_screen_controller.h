@@ -129,7 +129,8 @@ public:
     Q_INVOKABLE void chooseQuality(const QString &label);
     Q_INVOKABLE void enterPip();
     Q_INVOKABLE void exitPip();
-    // Keeps the current position for the next opening; a position of 0 keeps the stored one.
+    // Keeps the current position for the next opening, with the film's length and the time (the
+    // home screen's "Reprendre"); a position of 0 keeps the stored one.
     Q_INVOKABLE void savePosition();
 
 Q_SIGNALS:
