@@ -1,10 +1,13 @@
 #include "app_context.h"
 #include "app_folders.h"
+#include "copy_notices.h"
 #include "decoded_image_cache.h"
+#include "desktop_notifier.h"
 #include "native_parts.h"
 #include "network_image_provider.h"
 #include "router.h"
 #include "single_instance.h"
+#include "unfinished_copies.h"
 #include "window_placement.h"
 
 #include <QGuiApplication>
@@ -76,5 +79,15 @@ int main(int argc, char *argv[])
     DecodedImageCache::instance().setLimits(DecodedImageCache::defaultMaxBytes,
                                             DecodedImageCache::defaultMaxCount);
     context.markStarted();
+
+    // The copies an earlier run left unfinished go on once the session's account is known and
+    // its rentals confirmed; the desktop tells when a copy is ready, and before it expires.
+    CopyNotices notices(context.rentals(), *context.downloads(), &DesktopNotifier::notify);
+    notices.start();
+    MovieService &movies = context.movieService();
+    UnfinishedCopies unfinished(
+        context.rentals(), *context.downloads(),
+        [&movies](qint64 accountId) { return movies.fetchRentedMovies(accountId); });
+    unfinished.follow(*context.auth());
     return QGuiApplication::exec();
 }

@@ -22,6 +22,7 @@
 namespace {
 
 const QString completionPrefix = QStringLiteral("rental_dl_ts_");
+const QString accountPrefix = QStringLiteral("rental_dl_account_");
 
 // Trimmed lines of a playlist; a line is a segment when it is neither empty nor a tag. Both the
 // download and the local playlist pick segments by this one rule, so the local names match the
@@ -154,12 +155,17 @@ QString RentalDownloadService::filmKey(qint64 movieId)
 
 QString RentalDownloadService::accountKey(qint64 movieId)
 {
-    return QStringLiteral("rental_dl_account_") + QString::number(movieId);
+    return accountPrefix + QString::number(movieId);
 }
 
 QString RentalDownloadService::lastSeenKey()
 {
     return QStringLiteral("rental_clock_last_seen");
+}
+
+QString RentalDownloadService::expiryNoticeKey(qint64 movieId)
+{
+    return QStringLiteral("rental_dl_expiry_notice_") + QString::number(movieId);
 }
 
 QString RentalDownloadService::clockWoundBackMessage()
@@ -286,6 +292,27 @@ QList<DownloadedRental> RentalDownloadService::listAll()
     return copies;
 }
 
+QList<RentalDownloadService::BegunCopy> RentalDownloadService::unfinishedCopies() const
+{
+    QList<BegunCopy> copies;
+    for (const QString &key : m_store.keys()) {
+        if (!key.startsWith(accountPrefix))
+            continue;
+        const auto movieId = JsonRead::parseWholeNumber(key.mid(accountPrefix.size()));
+        if (!movieId)
+            continue;
+        const auto completedAt = m_store.readInt(completionKey(*movieId));
+        const auto account = m_store.readInt(key);
+        const Movie film = indexedFilm(*movieId);
+        // A record that no longer reads leaves the film's filename unknown: nothing to fetch.
+        if (!completedAt.ok() || completedAt.value() || !account.ok() || !account.value()
+            || film.filename().isEmpty())
+            continue;
+        copies.append({film, *account.value()});
+    }
+    return copies;
+}
+
 void RentalDownloadService::cleanupExpired()
 {
     judgeCopies();
@@ -301,8 +328,8 @@ void RentalDownloadService::deleteFiles(qint64 movieId)
     QDir dir(m_dataDir + QStringLiteral("/rentals/") + QString::number(movieId));
     if (dir.exists())
         dir.removeRecursively();
-    for (const QString &key :
-         {completionKey(movieId), titleKey(movieId), filmKey(movieId), accountKey(movieId)})
+    for (const QString &key : {completionKey(movieId), titleKey(movieId), filmKey(movieId),
+                               accountKey(movieId), expiryNoticeKey(movieId)})
         m_store.remove(key);
 }
 

@@ -100,6 +100,9 @@ public:
     [[nodiscard]] static QString accountKey(qint64 movieId);
     // The latest time the application has seen, in milliseconds since the epoch (RentalClock).
     [[nodiscard]] static QString lastSeenKey();
+    // The expiry, in milliseconds since the epoch, of the copy whose coming end the viewer was
+    // told of: told once per copy, and a new copy of the film is told of again.
+    [[nodiscard]] static QString expiryNoticeKey(qint64 movieId);
     [[nodiscard]] static QString clockWoundBackMessage();
 
     // Every look at the copies judges them all by the clock (RentalClock): those no longer
@@ -114,6 +117,15 @@ public:
     bool isAvailable(qint64 movieId) { return availableRental(movieId).has_value(); }
     // Every playable copy.
     QList<DownloadedRental> listAll();
+    // A copy begun and never completed: a failure stopped it, or the process ended midway.
+    struct BegunCopy
+    {
+        Movie film;
+        qint64 accountId = 0;
+    };
+    // Those begun by this version (an earlier one indexed neither film nor account), in the
+    // store's key order.
+    [[nodiscard]] QList<BegunCopy> unfinishedCopies() const;
     // At start and hourly while the application runs.
     void cleanupExpired();
     void deleteRental(qint64 movieId);

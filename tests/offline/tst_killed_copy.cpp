@@ -1,19 +1,23 @@
 // An offline copy killed with SIGKILL at twenty random points (in the middle of a segment, between
 // two, while its playlist is written) and started again each time ends whole: every file the same
 // bytes as the store's, nothing half-written left in its folder, the playlist decoding to its end,
-// and the copy counted available only when it is whole.
+// and the copy counted available only when it is whole. A copy killed once goes on by itself at
+// the next start, once its rental is confirmed, and is deleted when the rental has ended.
 
+#include "download_manager.h"
 #include "hls_quality_service.h"
 #include "media_test_server.h"
 #include "movie.h"
 #include "preference_store.h"
 #include "rental_download_service.h"
+#include "unfinished_copies.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -59,13 +63,16 @@ class TestKilledCopy : public QObject
 private Q_SLOTS:
     void initTestCase();
     void endsWholeAfterTwentyKills();
+    void goesOnAtTheNextStartWhileRented();
 
 private:
-    // Whether the copy's folder holds exactly the store's files, byte for byte, and its playlist.
-    [[nodiscard]] QString differenceFromStore() const;
-    // Starts a copy; kills it once it has saved `files` files and `delayMs` more have passed, or
-    // lets it finish when `files` is negative. Answers whether it finished by itself.
-    bool runCopy(int files, int delayMs);
+    // Whether the copy's folder under `dataDir` holds exactly the store's files, byte for byte,
+    // and its playlist.
+    [[nodiscard]] QString differenceFromStore(const QString &dataDir) const;
+    // Starts a copy into `dataDir`; kills it once it has saved `files` files and `delayMs` more
+    // have passed, or lets it finish when `files` is negative. Answers whether it finished by
+    // itself.
+    bool runCopy(int files, int delayMs, const QString &dataDir);
 
     QTemporaryDir m_media;
     QTemporaryDir m_data;
@@ -117,7 +124,7 @@ void TestKilledCopy::initTestCase()
     m_server.serveDirectory("/movies/film/", m_media.path());
 }
 
-bool TestKilledCopy::runCopy(int files, int delayMs)
+bool TestKilledCopy::runCopy(int files, int delayMs, const QString &dataDir)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -132,7 +139,7 @@ bool TestKilledCopy::runCopy(int files, int delayMs)
         }
     });
     child.start(QCoreApplication::applicationFilePath(),
-                {copyFlag, m_data.path(), m_server.url("/movies/film/film.m3u8")});
+                {copyFlag, dataDir, m_server.url("/movies/film/film.m3u8")});
     if (files == 0) {
         killing = true;
         QTimer::singleShot(delayMs, &child, [&child] { child.kill(); });
@@ -146,9 +153,9 @@ bool TestKilledCopy::runCopy(int files, int delayMs)
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
-QString TestKilledCopy::differenceFromStore() const
+QString TestKilledCopy::differenceFromStore(const QString &dataDir) const
 {
-    const QDir copy(m_data.filePath(QStringLiteral("rentals/%1").arg(movieId)));
+    const QDir copy(dataDir + QStringLiteral("/rentals/%1").arg(movieId));
     QStringList expected;
     for (int i = 0; i < m_segments.size(); ++i) {
         const QString name = QStringLiteral("seg_%1.ts").arg(i, 6, 10, QLatin1Char('0'));
@@ -185,15 +192,17 @@ void TestKilledCopy::endsWholeAfterTwentyKills()
         return RentalDownloadService(store, qualities, m_data.path()).isAvailable(movieId);
     };
     for (const int point : points) {
-        runCopy(point, delay(random));
+        runCopy(point, delay(random), m_data.path());
         // The copy counts only once whole, whatever moment the kill came.
         if (available())
-            QVERIFY2(differenceFromStore().isEmpty(), qPrintable(differenceFromStore()));
+            QVERIFY2(differenceFromStore(m_data.path()).isEmpty(),
+                     qPrintable(differenceFromStore(m_data.path())));
     }
 
-    QVERIFY(runCopy(-1, 0));
+    QVERIFY(runCopy(-1, 0, m_data.path()));
     QVERIFY(available());
-    QVERIFY2(differenceFromStore().isEmpty(), qPrintable(differenceFromStore()));
+    QVERIFY2(differenceFromStore(m_data.path()).isEmpty(),
+             qPrintable(differenceFromStore(m_data.path())));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-v", "error", "-i",
@@ -202,6 +211,89 @@ void TestKilledCopy::endsWholeAfterTwentyKills()
     QVERIFY(ffmpeg.waitForFinished(60000));
     const QByteArray errors = ffmpeg.readAllStandardError();
     QVERIFY2(ffmpeg.exitCode() == 0 && errors.isEmpty(), errors.constData());
+}
+
+void TestKilledCopy::goesOnAtTheNextStartWhileRented()
+{
+    QTemporaryDir rentedDir;
+    QTemporaryDir endedDir;
+    QVERIFY(!runCopy(6, 0, rentedDir.path()));
+    QVERIFY(!runCopy(3, 0, endedDir.path()));
+
+    // The next start, over what the killed process left: its preferences and its folder.
+    struct NextStart
+    {
+        explicit NextStart(const QString &dataDir, const QString &streamUrl)
+            : store(dataDir + QStringLiteral("/preferences.json"))
+            , rentals(store, qualities, dataDir)
+        {
+            rentals.setStreamAddress([streamUrl](const QString &) { return streamUrl; });
+        }
+
+        PreferenceStore store;
+        HlsQualityService qualities;
+        RentalDownloadService rentals;
+        DownloadManager downloads {rentals};
+    };
+    const QString streamUrl = m_server.url("/movies/film/film.m3u8");
+    Result<QList<Movie>> answer = Failure {QStringLiteral("hors ligne")};
+    QList<qint64> asked;
+    const auto rentedMovies = [&](qint64 accountId) -> QCoro::Task<Result<QList<Movie>>> {
+        asked.append(accountId);
+        co_return answer;
+    };
+
+    NextStart next(rentedDir.path(), streamUrl);
+    const QString dir = rentedDir.filePath(QStringLiteral("rentals/%1").arg(movieId));
+    const QStringList left = QDir(dir).entryList({"seg_*.ts"}, QDir::Files, QDir::Name);
+    QVERIFY(!left.isEmpty() && left.size() < m_segments.size());
+    UnfinishedCopies unfinished(next.rentals, next.downloads, rentedMovies);
+    QSignalSpy passes(&unfinished, &UnfinishedCopies::passEnded);
+
+    // Nobody signed in, or an account with no copy of its own: the service is not even asked.
+    unfinished.resumeFor(std::nullopt);
+    unfinished.resumeFor(8);
+    QCOMPARE(passes.size(), 1);
+    QVERIFY(asked.isEmpty());
+    // The service does not answer: the copy stays as it is, and the next sign-in asks again.
+    unfinished.resumeFor(7);
+    QCOMPARE(passes.size(), 2);
+    QCOMPARE(asked, QList<qint64> {7});
+    QVERIFY(!next.downloads.job(movieId));
+    QCOMPARE(QDir(dir).entryList({"seg_*.ts"}, QDir::Files, QDir::Name), left);
+
+    answer = QList<Movie> {film()};
+    m_server.clearLog();
+    unfinished.resumeFor(std::nullopt);
+    unfinished.resumeFor(7);
+    // The details screen finds the copy running, as one the viewer started.
+    QVERIFY(next.downloads.job(movieId));
+    QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 3, 60000);
+    QCOMPARE(next.downloads.job(movieId)->status(), RentalDownload::State::Completed);
+    QVERIFY(next.rentals.isAvailable(movieId));
+    QVERIFY2(differenceFromStore(rentedDir.path()).isEmpty(),
+             qPrintable(differenceFromStore(rentedDir.path())));
+    // Only what was missing was fetched.
+    const QStringList fetched = m_server.requests();
+    for (const QString &kept : left) {
+        const QString source = m_segments.at(kept.mid(4, 6).toInt());
+        QVERIFY2(!fetched.contains(QStringLiteral("/movies/film/") + source), qPrintable(source));
+    }
+    // Once per run: signing in again asks nothing more.
+    unfinished.resumeFor(std::nullopt);
+    unfinished.resumeFor(7);
+    QCOMPARE(asked.size(), 2);
+
+    // A rental that has ended takes its unfinished copy with it.
+    NextStart ended(endedDir.path(), streamUrl);
+    UnfinishedCopies endedCopies(ended.rentals, ended.downloads, rentedMovies);
+    QSignalSpy endedPasses(&endedCopies, &UnfinishedCopies::passEnded);
+    answer = QList<Movie>();
+    endedCopies.resumeFor(7);
+    QTRY_COMPARE(endedPasses.size(), 1);
+    QVERIFY(!QFileInfo::exists(endedDir.filePath(QStringLiteral("rentals/%1").arg(movieId))));
+    QVERIFY(ended.rentals.unfinishedCopies().isEmpty());
+    QVERIFY(!ended.store.readText(RentalDownloadService::filmKey(movieId)).value());
 }
 
 int main(int argc, char **argv)

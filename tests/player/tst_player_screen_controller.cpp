@@ -349,10 +349,14 @@ void TestPlayerScreenController::savesThePosition()
     PlayerScreenController &controller = screen.open(QVariant::fromValue(film()));
     controller.setWindow(&window);
 
-    // Every 10 s while the picture moves; not while paused.
+    // Every 10 s while the picture moves, with the film's length and the time, which the home
+    // screen's "Reprendre" reads; not while paused.
+    screen.player->setDuration(40'000);
     screen.player->moveTo(17'000);
     screen.clock.advance(10s);
     QCOMPARE(stored(), 17'000);
+    QCOMPARE(prefs.playbackPositions(),
+             QList<PlaybackPosition>({{filmId, 17'000, 40'000, screen.clock.now()}}));
     screen.player->setPaused(true);
     screen.player->moveTo(18'000);
     screen.clock.advance(10s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session_bus_name.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,8 +17,7 @@ class FakeScreenSaver : public QObject
 
 public:
     // False when there is no session bus or the name is taken.
-    bool registerOnSessionBus();
-    ~FakeScreenSaver() override;
+    bool registerOnSessionBus() { return m_name.offer(this); }
 
     // Cookies of the requests not released yet.
     [[nodiscard]] const QList<uint> &held() const { return m_held; }
@@ -30,7 +31,8 @@ private:
     QList<uint> m_held;
     uint m_next = 0;
     int m_requests = 0;
-    bool m_registered = false;
+    SessionBusName m_name {QStringLiteral("org.freedesktop.ScreenSaver"),
+                           QStringLiteral("/org/freedesktop/ScreenSaver")};
 };
 
 } // namespace TestSupport
