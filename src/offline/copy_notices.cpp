@@ -42,6 +42,8 @@ CopyNotices::CopyNotices(RentalDownloadService &rentals, DownloadManager &downlo
     , m_notify(std::move(notify))
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire 5 % early: minutes before a notice that waits hours.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &CopyNotices::check);
 }
 

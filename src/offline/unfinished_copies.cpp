@@ -3,8 +3,8 @@
 #include "auth_notifier.h"
 #include "download_manager.h"
 #include "rental_download_service.h"
+#include "signal_wait.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 #include <algorithm>
@@ -75,7 +75,7 @@ QCoro::Task<> UnfinishedCopies::resume(qint64 accountId)
         // The film as its copy began: its segments are that stream's.
         const QPointer<RentalDownload> job = m_downloads.start(copy.film, accountId);
         while (job && job->running())
-            co_await qCoro(job.data(), &RentalDownload::statusChanged);
+            co_await nextSignal(job.data(), &RentalDownload::statusChanged);
         if (!self)
             co_return;
     }

@@ -441,6 +441,7 @@ private Q_SLOTS:
         // A menu item reads its text as its name.
         QCOMPARE(remove->property("text").toString(), QStringLiteral("Retirer de la liste"));
         QTRY_VERIFY(remove->hasActiveFocus());
+        TestSupport::saveShot(m_root->window(), QStringLiteral("home-resume-menu.png"));
         QTest::keyClick(m_root->window(), Qt::Key_Return);
         QTRY_VERIFY(!m_root->find(QStringLiteral("resumeSection")));
         QCOMPARE(prefs.getPlaybackPosition(1).value(), 0);
