@@ -157,6 +157,7 @@ private Q_SLOTS:
         QVERIFY(app.downloads()->start(film(3, QStringLiteral("Kora")), 7) == job);
         QTRY_COMPARE(desktop.summaries(), QStringList {"« Kora » est disponible hors ligne"});
         QCOMPARE(desktop.lastApplication(), QStringLiteral("ZELVANO"));
+        QCOMPARE(desktop.lastDesktopEntry(), QStringLiteral("zelvano"));
     }
 };
 

@@ -22,6 +22,8 @@ public:
 
     [[nodiscard]] const QStringList &summaries() const { return m_summaries; }
     [[nodiscard]] const QString &lastApplication() const { return m_application; }
+    // The desktop entry the last notification named in its hints.
+    [[nodiscard]] const QString &lastDesktopEntry() const { return m_desktopEntry; }
 
 public Q_SLOTS:
     uint Notify(const QString &application, uint replacesId, const QString &icon,
@@ -31,6 +33,7 @@ public Q_SLOTS:
 private:
     QStringList m_summaries;
     QString m_application;
+    QString m_desktopEntry;
     SessionBusName m_name {QStringLiteral("org.freedesktop.Notifications"),
                            QStringLiteral("/org/freedesktop/Notifications")};
 };

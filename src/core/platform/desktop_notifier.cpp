@@ -16,10 +16,12 @@ void notify(const QString &summary)
     QDBusMessage message
         = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                          service, QStringLiteral("Notify"));
-    // Application, notification replaced (none), icon, summary, body, actions, hints, and the
-    // server's own time-out (-1).
+    // Application, notification replaced (none), icon, summary, body, actions, hints (the
+    // desktop entry, so that the desktop files it under the application), and the server's own
+    // time-out (-1).
+    const QVariantMap hints {{QStringLiteral("desktop-entry"), QStringLiteral("zelvano")}};
     message << QStringLiteral("ZELVANO") << uint(0) << QStringLiteral("zelvano") << summary
-            << QString() << QStringList() << QVariantMap() << -1;
+            << QString() << QStringList() << hints << -1;
     bus.asyncCall(message);
 }
 
