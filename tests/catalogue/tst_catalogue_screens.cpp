@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QFont>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -431,6 +432,12 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Name),
                  QStringLiteral("Reprendre — Sang d'Ébène, 40 %"));
         TestSupport::saveShot(m_root->window(), QStringLiteral("home-resume.png"));
+
+        // The player keeps a later position of the same film: the same card's bar moves on.
+        const QPointer<QQuickItem> sameCard(card);
+        const QPointer<QQuickItem> sameBar(bar);
+        QVERIFY(prefs.savePlaybackPosition(1, 24'000, 40'000, QDateTime::currentDateTime()).ok());
+        QTRY_VERIFY(sameCard && sameBar && sameBar->width() == sameCard->width() * 0.6);
 
         // The Menu key opens the card's menu; Enter takes "Retirer de la liste".
         card->forceActiveFocus(Qt::TabFocusReason);

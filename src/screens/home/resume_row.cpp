@@ -5,6 +5,8 @@
 #include "prefs_service.h"
 #include "router.h"
 
+#include <algorithm>
+
 ResumeRow::ResumeRow(AsyncProvider &catalogue, PrefsService &prefs, Router &router)
     : m_catalogue(catalogue)
     , m_prefs(prefs)
@@ -61,6 +63,23 @@ void ResumeRow::update()
         = ResumeRules::resumeRow(m_prefs.playbackPositions(), MoviesProvider::movies(m_catalogue));
     if (entries == m_entries)
         return;
+    // The same films in the same order, some further on (the player keeps a position every few
+    // seconds while the home screen waits under it): those rows change, the cards stay.
+    const bool sameFilms
+        = std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(), m_entries.cend(),
+                     [](const ResumeRules::Entry &a, const ResumeRules::Entry &b) {
+                         return a.movie.id() == b.movie.id();
+                     });
+    if (sameFilms) {
+        for (qsizetype row = 0; row < entries.size(); ++row) {
+            if (entries.at(row) == m_entries.at(row))
+                continue;
+            m_entries[row] = entries.at(row);
+            const QModelIndex changed = index(int(row));
+            Q_EMIT dataChanged(changed, changed);
+        }
+        return;
+    }
     const bool wasShown = shown();
     beginResetModel();
     m_entries = std::move(entries);
